@@ -1,0 +1,96 @@
+// The processor, the interrupt controller and the I/O port bus of the
+// emulated PC.
+//
+// Interrupt model: hardware interrupts (IRQ 0 timer -> vector 8, IRQ 1
+// keyboard -> vector 9) are raised by the devices and delivered only at
+// interrupt windows: sti(), hlt(), busy_loop(), any port access and any
+// call of a BIOS/DOS/mouse/printer service.  A window delivers nothing
+// while interrupts are disabled.  While a handler of IRQ n runs, IRQ n is
+// not delivered again (the controller waits for its end of interrupt), so
+// handlers never nest on themselves.  Timer ticks are delivered one at a
+// time, one tick per window, never several in one jump.
+#pragma once
+#include <cstdint>
+#include "pc/types.h"
+
+namespace pc {
+
+// Virtual cost of one iteration of a counted busy loop (an AT-class PC).
+inline constexpr uint64_t BUSY_LOOP_ITERATION_NS = 4000;
+// Virtual cost of one interrupt window (service call, port access) in
+// headless runs.
+inline constexpr uint64_t WINDOW_QUANTUM_NS = 1000;
+// Consecutive windows without a delivered interrupt after which a polling
+// loop is taken to be waiting: pc then lets the front end sleep (window)
+// or jump (headless) to the next event.
+inline constexpr uint32_t IDLE_POLL_WINDOWS = 64;
+
+enum Irq : uint8_t { IRQ_TIMER = 0, IRQ_KEYBOARD = 1 };
+
+struct Cpu {
+    FarPtr ivt[256];
+    bool interrupts_enabled = true;
+
+    // Interrupt flag.  sti() is an interrupt window.
+    void cli();
+    void sti();
+    // Wait until the next hardware interrupt has been delivered (enables
+    // interrupts first, as STI; HLT does).  Sleeps in the window front end,
+    // jumps virtual time headless.
+    void hlt();
+    // An interrupt window: delivers due hardware interrupts when enabled.
+    // Every pc service calls it on entry.
+    void window();
+    // A window that is part of a polling loop (clock reads, key checks,
+    // status-port reads): after IDLE_POLL_WINDOWS of them in a row without
+    // an interrupt, the front end idles until the next event.
+    void poll_window();
+
+    // Interrupt vector table.
+    FarPtr get_vector(uint8_t n) const { return ivt[n]; }
+    void set_vector(uint8_t n, FarPtr p) { ivt[n] = p; }
+
+    // Give a program routine a far address (stable for the run; the same
+    // routine registered twice gets the same address).
+    FarPtr register_handler(Handler h);
+    // Give a block of program data a far address, so that a vector (font
+    // vectors 1Fh, 43h) can point at it.
+    FarPtr register_data(const uint8_t* data, uint32_t size);
+    // The data a far pointer points at, or nullptr when it points at no
+    // registered data.  Offsets inside a registered block resolve too.
+    const uint8_t* resolve_data(FarPtr p) const;
+    // The routine a far pointer points at, or nullptr.
+    Handler resolve_handler(FarPtr p) const;
+
+    // Call the routine behind a far pointer as an interrupt handler
+    // (PUSHF; CALL FAR): interrupts are disabled during the call and the
+    // flag is restored afterwards, unless the handler changed it and
+    // returned with IRET semantics - as on a PC, the caller's flag is
+    // restored from the pushed flags.  A null or unknown pointer returns
+    // at once.
+    void call_as_interrupt(FarPtr p);
+    // Software interrupt: call_as_interrupt(ivt[n]).
+    void int_n(uint8_t n);
+
+    // A counted busy loop of the given number of iterations; lasts
+    // iterations x BUSY_LOOP_ITERATION_NS; windows are open during it when
+    // interrupts are enabled.
+    void busy_loop(uint32_t iterations);
+
+    // I/O ports.  Each access is an interrupt window.
+    uint8_t in(uint16_t port);
+    void out(uint16_t port, uint8_t value);
+
+    // Devices raise their interrupt lines here.
+    void raise_irq(Irq irq);
+    bool irq_in_service(Irq irq) const { return in_service_ & (1u << irq); }
+
+    // -- internal state (reset by reset_machine) --
+    uint8_t pending_ = 0;     // raised, not yet delivered
+    uint8_t in_service_ = 0;  // handler running
+    uint32_t idle_polls_ = 0;
+};
+
+extern Cpu cpu;
+
+} // namespace pc

@@ -1,0 +1,152 @@
+// Video: the EGA (mode 10h planes, latches, sequencer, graphics controller,
+// attribute controller), the CGA (B800h memory, mode-control and
+// colour-select ports), text mode 3, the video BIOS (INT 10h) and the ROM
+// fonts, and the conversion of the adapter state into pixels for the front
+// ends.
+#pragma once
+#include <cstdint>
+#include "pc/types.h"
+
+namespace pc {
+
+enum class Adapter : uint8_t { Ega, Cga };
+
+inline constexpr uint32_t EGA_PLANE_SIZE = 65536;
+inline constexpr uint32_t B800_SIZE = 0x8000;
+
+// Graphics controller register indices (port 3CEh / 3CFh).
+inline constexpr uint8_t GC_SET_RESET = 0;
+inline constexpr uint8_t GC_ENABLE_SET_RESET = 1;
+inline constexpr uint8_t GC_COLOUR_COMPARE = 2;
+inline constexpr uint8_t GC_DATA_ROTATE = 3;   // bits 4-3 function, 2-0 rotate
+inline constexpr uint8_t GC_READ_MAP = 4;
+inline constexpr uint8_t GC_MODE = 5;          // bits 1-0 write mode, bit 3 read mode
+inline constexpr uint8_t GC_MISC = 6;
+inline constexpr uint8_t GC_COLOUR_DONT_CARE = 7;
+inline constexpr uint8_t GC_BIT_MASK = 8;
+// Sequencer register indices (port 3C4h / 3C5h).
+inline constexpr uint8_t SEQ_MAP_MASK = 2;
+
+// The default EGA palette of the 16-colour modes (6-bit rgbRGB).
+inline constexpr uint8_t EGA_DEFAULT_PALETTE[16] = {
+    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
+    0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+
+struct Ega {
+    uint8_t planes[4][EGA_PLANE_SIZE];
+    uint8_t latch[4] = {};
+    uint8_t seq_index = 0;
+    uint8_t seq[5] = {};
+    uint8_t gc_index = 0;
+    uint8_t gc[9] = {};
+    // Attribute controller: 0x00-0x0F palette, 0x10 mode, 0x11 overscan,
+    // 0x12 colour plane enable, 0x13 pan.
+    uint8_t attr[0x14] = {};
+    uint8_t attr_address = 0x20;  // index written last, bit 5 = PAS
+    bool attr_flipflop_data = false;
+
+    // A CPU read of A000:offset: loads the four latches, returns the plane
+    // chosen by the read map (read mode 0) or the colour compare result.
+    uint8_t read(uint16_t offset);
+    // A CPU write of A000:offset through the write path (write modes 0, 1
+    // and 2, set/reset, enable set/reset, rotate, function, bit mask, map
+    // mask).
+    void write(uint16_t offset, uint8_t value);
+
+    // Port handlers.
+    void write_port(uint16_t port, uint8_t value);  // 3C0h 3C4h 3C5h 3CEh 3CFh
+    uint8_t read_port(uint16_t port);               // 3C5h 3CFh
+    void reset_attr_flipflop() { attr_flipflop_data = false; }
+    bool palette_address_source() const { return attr_address & 0x20; }
+
+    // A counter bumped by every change of what the screen shows.
+    uint32_t generation = 0;
+};
+
+struct Cga {
+    uint8_t mode_control = 0x29;  // port 3D8h
+    uint8_t colour_select = 0x00; // port 3D9h
+};
+
+// The memory at B800h (CGA graphics memory and colour text pages).  The
+// program writes it directly; call mark_b800_changed() after direct writes
+// is not needed: the front ends compare contents.
+extern uint8_t b800[B800_SIZE];
+inline uint8_t* b800_memory() { return b800; }
+
+struct VideoModeInfo {
+    uint8_t mode = 3;
+    uint8_t columns = 80;
+};
+
+struct CursorPos {
+    uint8_t row = 0, column = 0;
+};
+
+struct VideoBios {
+    // AH=00h: set mode 3, 4, 5 (both adapters), 10h (EGA): clears the
+    // memory of the mode, resets the palette, points INT 43h at the ROM
+    // 8 x 14 font (EGA) and leaves the write state at its defaults.
+    void set_mode(uint8_t mode);
+    // AH=0Fh.
+    VideoModeInfo get_mode() const;
+    // AH=02h / 03h, page 0.
+    void set_cursor(uint8_t row, uint8_t column);
+    CursorPos get_cursor() const;
+    // AH=06h: scroll a window up by lines (0: clear) with the fill
+    // attribute (text) or fill colour (graphics).
+    void scroll_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left,
+                   uint8_t bottom, uint8_t right);
+    // AH=09h: character and attribute at the cursor, count times; no cursor
+    // move.  In graphics modes the attribute is the colour (bit 7: XOR).
+    void write_char_attr(uint8_t ch, uint8_t attribute, uint16_t count);
+    // AH=0Ah: character only (text: keeps the attribute; graphics: colour 1
+    // on CGA, colour 15 on EGA).
+    void write_char(uint8_t ch, uint16_t count);
+    // AX=1122h: the ROM 8 x 14 font behind INT 43h.
+    void load_rom_8x14_font();
+
+    // -- state --
+    uint8_t mode_ = 3;
+    CursorPos cursor_;
+    uint8_t cursor_start_ = 12, cursor_end_ = 13;
+};
+
+extern Ega ega;
+extern Cga cga;
+extern VideoBios video_bios;
+extern Adapter adapter;
+
+// The ROM fonts (code page 437).
+extern const uint8_t ROM_FONT_8X14[256 * 14];
+extern const uint8_t ROM_FONT_8X8[256 * 8];
+FarPtr rom_font_8x14_ptr();
+FarPtr rom_font_8x8_ptr();
+
+// Display status port (3DAh) bit 3: vertical retrace, from the clock
+// (adapter frame rate 60 Hz, pulse about 1.25 ms).  Bit 0: display
+// enable off (horizontal or vertical blank).
+uint8_t read_display_status();
+// Due time of the next edge of the retrace signal after t.
+uint64_t next_retrace_edge_ns(uint64_t t);
+
+// 6-bit rgbRGB palette value -> 24-bit 0xRRGGBB.
+uint32_t ega_colour_rgb(uint8_t value6);
+
+// What the display shows, in pixels.
+struct Frame {
+    static constexpr int MAX_W = 640, MAX_H = 400;
+    int width = 0, height = 0;
+    // Per pixel: the adapter's colour index (EGA 0-15 after the colour
+    // plane enable, CGA 0-3, text 0-15 attribute colour).
+    uint8_t index[MAX_W * MAX_H];
+    // Per pixel: the colour shown (0xRRGGBB).
+    uint32_t rgb[MAX_W * MAX_H];
+};
+// Render the current screen.  blink_on selects the phase of blinking text
+// and of the hardware cursor.
+void render_frame(Frame& f, bool blink_on);
+// A fingerprint of everything render_frame reads, to skip unchanged frames.
+uint64_t video_fingerprint();
+
+} // namespace pc

@@ -1,0 +1,18 @@
+// The program shell: program-wide state of start-up, the main menu and the
+// main command loop, and the program's entry point.
+#pragma once
+#include <cstdint>
+
+inline constexpr uint16_t BUILD_RETRACE_SYNC = 0x0080;
+
+struct ShellState {
+    // Build options word; only BUILD_RETRACE_SYNC is used, set at start-up
+    // when the display reports vertical retrace.
+    uint16_t build_flags = 0;
+};
+
+extern ShellState shell;
+
+// The program: entered by the front end once the machine is reset; ends
+// through DOS terminate.
+void program_main();
