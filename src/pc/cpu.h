@@ -8,7 +8,12 @@
 // while interrupts are disabled.  While a handler of IRQ n runs, IRQ n is
 // not delivered again (the controller waits for its end of interrupt), so
 // handlers never nest on themselves.  Timer ticks are delivered one at a
-// time, one tick per window, never several in one jump.
+// time, at most one tick per window, never several in one jump; ticks that
+// fell due while interrupts were disabled follow one by one, spaced by
+// TICK_CATCH_UP_NS (clock.h), so that every value of the count can be read.
+// Registered routines and data keep their far addresses across
+// reset_machine(); the tables have fixed capacities (a full table is a
+// programming error and aborts with a message).
 #pragma once
 #include <cstdint>
 #include "pc/types.h"
@@ -31,7 +36,8 @@ struct Cpu {
     FarPtr ivt[256];
     bool interrupts_enabled = true;
 
-    // Interrupt flag.  sti() is an interrupt window.
+    // Interrupt flag.  sti() is an interrupt window of the polling kind
+    // (a wait such as "repeat STI; CLI; test until ..." is a polling loop).
     void cli();
     void sti();
     // Wait until the next hardware interrupt has been delivered (enables
@@ -39,11 +45,14 @@ struct Cpu {
     // jumps virtual time headless.
     void hlt();
     // An interrupt window: delivers due hardware interrupts when enabled.
-    // Every pc service calls it on entry.
+    // Every pc service calls it on entry.  It also ends a run of polling
+    // windows (the program is doing something else).
     void window();
     // A window that is part of a polling loop (clock reads, key checks,
-    // status-port reads): after IDLE_POLL_WINDOWS of them in a row without
-    // an interrupt, the front end idles until the next event.
+    // status-port reads, STI): after IDLE_POLL_WINDOWS of them in a row,
+    // with no interrupt delivered and no other window between them, the
+    // program is taken to be waiting and the front end idles until the
+    // next tick, retrace edge or input.
     void poll_window();
 
     // Interrupt vector table.
@@ -53,9 +62,16 @@ struct Cpu {
     // Give a program routine a far address (stable for the run; the same
     // routine registered twice gets the same address).
     FarPtr register_handler(Handler h);
+    // The same in a chosen code segment (BIOS and DOS routines).
+    FarPtr register_handler_in(Handler h, uint16_t segment);
+    // The same at a fixed address (the BIOS's own entry points).  A routine
+    // already registered keeps its first address.
+    FarPtr register_handler_at(Handler h, FarPtr at);
     // Give a block of program data a far address, so that a vector (font
     // vectors 1Fh, 43h) can point at it.
     FarPtr register_data(const uint8_t* data, uint32_t size);
+    // The same in a chosen segment area (ROM_FONT_SEGMENT for ROM tables).
+    FarPtr register_data_in(const uint8_t* data, uint32_t size, uint16_t segment);
     // The data a far pointer points at, or nullptr when it points at no
     // registered data.  Offsets inside a registered block resolve too.
     const uint8_t* resolve_data(FarPtr p) const;
@@ -74,10 +90,18 @@ struct Cpu {
 
     // A counted busy loop of the given number of iterations; lasts
     // iterations x BUSY_LOOP_ITERATION_NS; windows are open during it when
-    // interrupts are enabled.
+    // interrupts are enabled (one after each millisecond), so ticks and keys
+    // arrive during long loops.
     void busy_loop(uint32_t iterations);
 
-    // I/O ports.  Each access is an interrupt window.
+    // I/O ports.  Each access is an interrupt window (reads of the status
+    // ports 3BAh/3DAh are polling windows).  20h: end of interrupt
+    // (accepted; delivery ends with the handler); 60h keyboard data; 61h,
+    // 42h, 43h speaker; 3C0h-3CFh the EGA (on the CGA adapter there is no
+    // such register: reads give FFh, writes are dropped); 3BAh/3DAh reads
+    // reset the attribute flip-flop and give the display status;
+    // 3D8h/3D9h writes the CGA mode-control and colour-select registers.
+    // Any other port reads FFh and ignores writes.
     uint8_t in(uint16_t port);
     void out(uint16_t port, uint8_t value);
 
@@ -85,10 +109,21 @@ struct Cpu {
     void raise_irq(Irq irq);
     bool irq_in_service(Irq irq) const { return in_service_ & (1u << irq); }
 
+    // Power-on state: interrupts enabled, nothing pending, an empty vector
+    // table.  The registered routines and data keep their addresses.
+    void reset();
+
+    // Hardware interrupts delivered since power-on (for tests).
+    uint64_t deliveries = 0;
+
     // -- internal state (reset by reset_machine) --
     uint8_t pending_ = 0;     // raised, not yet delivered
     uint8_t in_service_ = 0;  // handler running
     uint32_t idle_polls_ = 0;
+    // Deliver at most one pending interrupt when enabled (no time cost).
+    bool service_();
+    // A window's quantum and service, counting neither way for idling.
+    void window_();
 };
 
 extern Cpu cpu;

@@ -72,11 +72,23 @@ struct BiosKeyboard {
     bool e0_ = false;                    // last byte was the E0 prefix
     uint8_t alt_value_ = 0;              // Alt+keypad accumulator
     bool alt_digits_ = false;
+    bool right_ctrl_ = false;            // E0 1D held
+    bool right_alt_ = false;             // E0 38 held
+    uint8_t skip_ = 0;                   // bytes of an E1 (Pause) sequence to drop
+    // Translate one scan byte (the body of interrupt_handler).
+    void process(uint8_t byte);
     KeyWord buffer_[BUFFER_WORDS] = {};
     int head_ = 0, tail_ = 0;
-    bool push(KeyWord w);                // false when full (BIOS beeps)
+    // Append a key; false when the buffer is full (the key is dropped; the
+    // BIOS's own full-buffer beep is not sounded, so the tone log holds only
+    // the program's tones).
+    bool push(KeyWord w);
 };
 
 extern BiosKeyboard bios_keyboard;
+
+// Mirror the shift flags and the keyboard buffer into the BIOS data area
+// (0x17, 0x18, 0x1A..0x3D).
+void sync_keyboard_bda();
 
 } // namespace pc

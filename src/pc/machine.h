@@ -50,16 +50,19 @@ struct VirtualFrontEnd : FrontEnd {
         int a, b;
     };
     uint64_t now = 0;
-    // A run that idles past this time is a hung test: abort with a message.
+    // A run whose virtual time passes this is a hung test: abort with a
+    // message (so that it fails instead of hanging).
     uint64_t budget_ns = 3600ull * 1000000000ull;
     Event events[MAX_EVENTS];
     int event_count = 0, next_event = 0;
 
     void at(uint64_t at_ns, Event::Kind k, int a, int b = 0);
     uint64_t now_ns() override { return now; }
-    void spend(uint64_t ns) override { now += ns; }
+    void spend(uint64_t ns) override;
     void idle(uint64_t deadline_ns) override;
     void poll_input() override;
+    // Ends the process with the exit code (tests use EXPECT_EXIT); the
+    // headless runner has its own front end that unwinds the program.
     [[noreturn]] void terminate(uint8_t exit_code) override;
     bool terminated = false;
     uint8_t exit_code = 0;
@@ -78,5 +81,9 @@ struct MachineConfig {
 // and DOS handlers, the clock at the configured time of day, a fresh
 // VirtualFrontEnd (returned) in use.
 VirtualFrontEnd& reset_machine(const MachineConfig& config);
+
+// Power-on parts of the other subsystems, called by reset_machine().
+void reset_video(const MachineConfig& config);
+void reset_dos(const MachineConfig& config);
 
 } // namespace pc

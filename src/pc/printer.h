@@ -13,6 +13,19 @@ inline constexpr uint8_t PRN_OUT_OF_PAPER = 0x20;
 inline constexpr uint8_t PRN_ACK = 0x40;
 inline constexpr uint8_t PRN_NOT_BUSY = 0x80;
 
+// Status (INT 17h AH=02h) of each state, as a BIOS reads it from a real
+// printer port:
+//   Ready       0x90  not busy, selected
+//   Off         0x08  busy, not selected, I/O error (the unpowered printer
+//                     holds its error line); printing waits the BIOS's
+//                     time-out and answers 0x09 (time-out added)
+//   OutOfPaper  0x38  busy, paper out, selected, I/O error; printing waits
+//                     the time-out and answers 0x39
+//   Failing     0x98  not busy, selected, I/O error: bytes are taken and
+//                     lost, printing answers 0x98
+// Only printer 0 exists: other printers answer 0x01 (time-out) at once.
+// While busy, AH=00h waits the BIOS time-out of BIOS data area 0x78
+// (value x 16384 busy-loop iterations, 0 counting as 256) before it gives up.
 enum class PrinterState : uint8_t { Ready, Off, OutOfPaper, Failing };
 
 struct Printer {
@@ -29,11 +42,16 @@ struct Printer {
     // an I/O error (state becomes Failing).
     int64_t fail_after_bytes = -1;
 
-    // Sinks (any may be set): memory (always kept, for tests), a file
-    // (appended), a pipe to a command.
+    // Sinks (any may be set): memory (always kept, for tests; bytes past
+    // its size are not kept there), a file (appended), a pipe to a command
+    // (its input; SIGPIPE is ignored from then on, so a command that ends
+    // early makes the printer fail instead of ending the run).  A sink that
+    // cannot take a byte makes the printer fail (state Failing).
     bool open_file_sink(const char* path);
     bool open_pipe_sink(const char* command);
     void close_sinks();
+    // Power-on state: ready, no fault, empty memory sink, sinks closed.
+    void reset();
 
     uint32_t memory_count = 0;
     uint8_t memory[MEMORY_SINK_SIZE];

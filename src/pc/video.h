@@ -9,6 +9,8 @@
 
 namespace pc {
 
+struct MachineConfig;
+
 enum class Adapter : uint8_t { Ega, Cga };
 
 inline constexpr uint32_t EGA_PLANE_SIZE = 65536;
@@ -63,14 +65,38 @@ struct Ega {
     uint32_t generation = 0;
 };
 
+// CGA mode-control bits (port 3D8h).
+inline constexpr uint8_t CGA_MC_80_COLUMNS = 0x01;
+inline constexpr uint8_t CGA_MC_GRAPHICS = 0x02;
+inline constexpr uint8_t CGA_MC_BW = 0x04;          // colour burst off
+inline constexpr uint8_t CGA_MC_VIDEO_ON = 0x08;
+inline constexpr uint8_t CGA_MC_HIRES = 0x10;       // 640 x 200 graphics
+inline constexpr uint8_t CGA_MC_BLINK = 0x20;
+// Colour-select bits (port 3D9h): 0-3 background / border colour.
+inline constexpr uint8_t CGA_CS_BRIGHT = 0x10;
+inline constexpr uint8_t CGA_CS_PALETTE_1 = 0x20;
+
+// The values the video BIOS programs at a mode set (as the PC BIOS does:
+// mode control per mode, colour select 30h in every mode but 6).
+inline constexpr uint8_t CGA_MODE_CONTROL_MODE3 = 0x29;
+inline constexpr uint8_t CGA_MODE_CONTROL_MODE4 = 0x2A;
+inline constexpr uint8_t CGA_MODE_CONTROL_MODE5 = 0x2E;
+inline constexpr uint8_t CGA_COLOUR_SELECT_DEFAULT = 0x30;
+
 struct Cga {
     uint8_t mode_control = 0x29;  // port 3D8h
     uint8_t colour_select = 0x00; // port 3D9h
 };
 
+// Offset in B800h memory of CGA graphics pixel row y (0-199): even rows
+// in the first bank, odd rows 2000h further on, 80 bytes a row.
+constexpr uint16_t cga_row_offset(int y) {
+    return uint16_t((y & 1) * 0x2000 + 80 * (y >> 1));
+}
+
 // The memory at B800h (CGA graphics memory and colour text pages).  The
-// program writes it directly; call mark_b800_changed() after direct writes
-// is not needed: the front ends compare contents.
+// program writes it directly; nothing needs to be told about such writes:
+// video_fingerprint() hashes the contents the display shows.
 extern uint8_t b800[B800_SIZE];
 inline uint8_t* b800_memory() { return b800; }
 
@@ -85,8 +111,10 @@ struct CursorPos {
 
 struct VideoBios {
     // AH=00h: set mode 3, 4, 5 (both adapters), 10h (EGA): clears the
-    // memory of the mode, resets the palette, points INT 43h at the ROM
-    // 8 x 14 font (EGA) and leaves the write state at its defaults.
+    // memory of the mode (unless bit 7 of mode is set, as on the EGA),
+    // resets the palette, points INT 43h at the ROM 8 x 14 font (EGA; the
+    // 8 x 8 font in modes 4 and 5) and leaves the write state at its
+    // defaults.  Other modes are not supported and change nothing.
     void set_mode(uint8_t mode);
     // AH=0Fh.
     VideoModeInfo get_mode() const;
@@ -106,6 +134,9 @@ struct VideoBios {
     // AX=1122h: the ROM 8 x 14 font behind INT 43h.
     void load_rom_8x14_font();
 
+    // Columns of the current mode (80, or 40 in modes 4 and 5).
+    uint8_t columns() const;
+
     // -- state --
     uint8_t mode_ = 3;
     CursorPos cursor_;
@@ -123,6 +154,13 @@ extern const uint8_t ROM_FONT_8X8[256 * 8];
 FarPtr rom_font_8x14_ptr();
 FarPtr rom_font_8x8_ptr();
 
+// All video ports (3B0h-3DFh) as the adapter in use decodes them: the EGA
+// takes 3C0h, 3C4h/3C5h, 3CEh/3CFh (and ignores the CGA ports 3D8h/3D9h
+// and its CRTC); the CGA takes 3D8h, 3D9h.  Reads of 3BAh/3DAh reset the
+// attribute flip-flop (EGA) and return the display status.
+void video_port_out(uint16_t port, uint8_t value);
+uint8_t video_port_in(uint16_t port);
+
 // Display status port (3DAh) bit 3: vertical retrace, from the clock
 // (adapter frame rate 60 Hz, pulse about 1.25 ms).  Bit 0: display
 // enable off (horizontal or vertical blank).
@@ -130,8 +168,22 @@ uint8_t read_display_status();
 // Due time of the next edge of the retrace signal after t.
 uint64_t next_retrace_edge_ns(uint64_t t);
 
+inline constexpr uint64_t VIDEO_FRAME_HZ = 60;
+inline constexpr uint64_t VERTICAL_RETRACE_NS = 1250000;
+// Display status bits.
+inline constexpr uint8_t STATUS_DISPLAY_OFF = 0x01;   // blanking
+inline constexpr uint8_t STATUS_VERTICAL_RETRACE = 0x08;
+
 // 6-bit rgbRGB palette value -> 24-bit 0xRRGGBB.
 uint32_t ega_colour_rgb(uint8_t value6);
+// CGA 4-bit RGBI colour (0-15, brown for 6) -> 0xRRGGBB.
+uint32_t cga_colour_rgb(uint8_t rgbi);
+
+// Pixel values straight from video memory (no palette): EGA mode 10h
+// pixel (x 0-639, y 0-349 from the top) = the planes' bits; CGA graphics
+// pixel (x 0-319, y 0-199).
+uint8_t ega_pixel(int x, int y);
+uint8_t cga_pixel(int x, int y);
 
 // What the display shows, in pixels.
 struct Frame {
@@ -144,9 +196,14 @@ struct Frame {
     uint32_t rgb[MAX_W * MAX_H];
 };
 // Render the current screen.  blink_on selects the phase of blinking text
-// and of the hardware cursor.
+// and of the hardware cursor (shown in the on phase).  A blanked display
+// (EGA palette address source 0, CGA video off) gives index 0 and black
+// everywhere.
 void render_frame(Frame& f, bool blink_on);
 // A fingerprint of everything render_frame reads, to skip unchanged frames.
 uint64_t video_fingerprint();
+
+// Power-on state of the adapter chosen by the configuration.
+void reset_video(const MachineConfig& config);
 
 } // namespace pc

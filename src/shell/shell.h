@@ -9,6 +9,9 @@ struct ShellState {
     // Build options word; only BUILD_RETRACE_SYNC is used, set at start-up
     // when the display reports vertical retrace.
     uint16_t build_flags = 0;
+    // Which command set the command loop serves: 0 none, 1 track, 2 pad,
+    // 3 text, 4 symbol, 5 block, 6 filing, 7 library.
+    uint8_t active_editor = 0;
 };
 
 extern ShellState shell;

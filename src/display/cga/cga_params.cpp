@@ -1,0 +1,38 @@
+// The CGA program's display parameters.
+#include "display/display.h"
+
+const DisplayParams display_params = {
+    .screen_width = 320,
+    .screen_drawing_height = 192,
+    .zoom_min = 0,
+    .zoom_max = 7,
+    .start_colour_scheme = 4,
+    .start_zoom_shift = 6,
+    .start_cursor_screen_x = 160,
+    .start_cursor_screen_y = 96,
+    .start_view_origin_x = -6144,
+    .start_view_origin_y = -2048,
+    .title_pen_half_width = 3,
+    .title_text_size_shift = 2,
+    .title_text_attribute = 0xC3,
+    .title_origin_x = 47,
+    .title_origin_y = 140,
+    .title_frame_2 = {14, 103, 305, 177},
+    .title_frame_3 = {0, 0, 319, 191},
+    .text_columns = 40,
+    .text_row_height = 8,
+    .menu_button_row_y = 184,
+    .menu_button_x = {{76, 83}, {156, 163}, {236, 243}},
+    .menu_columns = {1, 11, 21},
+    .menu_park_x = 156,
+    .menu_park_y = 188,
+    .layer_colour_marks = {{0x02, 0x04, 0x06},
+                           {0x0A, 0x0C, 0x0E},
+                           {0x03, 0x05, 0x07},
+                           {0x0B, 0x0D, 0x0F},
+                           {0x09, 0x0C, 0x0F}},
+    // The upper glyphs (codes 128 to 255, 8 x 8) come with the CGA font work.
+    .program_font = nullptr,
+    .program_font_size = 0,
+    .program_font_cell_height = 8,
+};

@@ -1,0 +1,176 @@
+// EGA back-end: the graphics mode, the write state of the sequencer and
+// graphics controller, and the spans, vertical lines and clearing on the
+// planes of BIOS mode 0x10.  While band_mode is 1 the drawing operations
+// hand over to their 2-bit forms.
+#include <algorithm>
+
+#include "display/display.h"
+#include "pc/cpu.h"
+#include "pc/video.h"
+
+namespace {
+
+constexpr uint16_t PORT_SEQ_INDEX = 0x3C4;
+constexpr uint16_t PORT_SEQ_DATA = 0x3C5;
+constexpr uint16_t PORT_GC_INDEX = 0x3CE;
+constexpr uint16_t PORT_GC_DATA = 0x3CF;
+constexpr uint16_t PORT_ATTRIBUTE = 0x3C0;
+constexpr uint16_t PORT_MONO_STATUS = 0x3BA;
+constexpr uint16_t PORT_COLOUR_STATUS = 0x3DA;
+constexpr uint8_t ATTRIBUTE_PALETTE_SOURCE = 0x20;
+constexpr uint8_t ATTRIBUTE_MODE_INDEX = 0x10;
+
+constexpr int EGA_MAX_X = 639;
+constexpr int EGA_MAX_Y = 335;
+
+void gc_write(uint8_t index, uint8_t value) {
+    pc::cpu.out(PORT_GC_INDEX, index);
+    pc::cpu.out(PORT_GC_DATA, value);
+}
+
+void map_mask_write(uint8_t value) {
+    pc::cpu.out(PORT_SEQ_INDEX, pc::SEQ_MAP_MASK);
+    pc::cpu.out(PORT_SEQ_DATA, value);
+}
+
+// Load the latches, then write all-ones through the bit mask.
+inline void write_latched(uint16_t offset) {
+    pc::ega.read(offset);
+    pc::ega.write(offset, 0xFF);
+}
+
+} // namespace
+
+void set_graphics_mode() {
+    pc::video_bios.set_mode(EGA_GRAPHICS_MODE);
+    install_font();
+    apply_colour_scheme();
+}
+
+void set_palette_register(uint8_t index, uint8_t value) {
+    // Reading the input-status ports puts the attribute controller's
+    // flip-flop at the address.
+    pc::cpu.in(PORT_MONO_STATUS);
+    pc::cpu.in(PORT_COLOUR_STATUS);
+    pc::cpu.out(PORT_ATTRIBUTE, index);
+    pc::cpu.out(PORT_ATTRIBUTE, value);
+    // Palette address source on again, so that the display stays on.
+    pc::cpu.out(PORT_ATTRIBUTE, ATTRIBUTE_PALETTE_SOURCE | ATTRIBUTE_MODE_INDEX);
+}
+
+void reset_write_state() {
+    map_mask_write(0x0F);
+    gc_write(pc::GC_ENABLE_SET_RESET, 0);
+    gc_write(pc::GC_DATA_ROTATE, GC_FUNCTION_REPLACE);
+    gc_write(pc::GC_BIT_MASK, 0xFF);
+}
+
+void set_draw_colour(uint8_t colour) {
+    if (display.band_mode) {
+        set_draw_colour_2bit(colour);
+        return;
+    }
+    display.current_colour = colour;
+    gc_write(pc::GC_DATA_ROTATE, display.gc_function);
+    gc_write(pc::GC_ENABLE_SET_RESET, 0);
+    map_mask_write(colour);
+}
+
+void set_erase_colour(uint8_t colour) {
+    if (display.band_mode) {
+        set_erase_colour_2bit(colour);
+        return;
+    }
+    gc_write(pc::GC_DATA_ROTATE, GC_FUNCTION_AND);
+    gc_write(pc::GC_ENABLE_SET_RESET, colour);
+    gc_write(pc::GC_SET_RESET, 0);
+    map_mask_write(colour);
+}
+
+void set_xor_mode() {
+    gc_write(pc::GC_DATA_ROTATE, GC_FUNCTION_XOR);
+    display.gc_function = GC_FUNCTION_XOR;
+}
+
+void set_replace_mode() {
+    gc_write(pc::GC_DATA_ROTATE, GC_FUNCTION_REPLACE);
+    display.gc_function = GC_FUNCTION_REPLACE;
+    reset_write_state();
+}
+
+void fill_span() {
+    if (display.band_mode) {
+        fill_span_2bit();
+        return;
+    }
+    int y = display.span_y;
+    if (y < 0 || y > EGA_MAX_Y) return;
+    int x1 = display.span_x1, x2 = display.span_x2;
+    if (x1 > EGA_MAX_X || x2 < 0) return;
+    x1 = std::max(x1, 0);
+    x2 = std::min(x2, EGA_MAX_X);
+    int count = x2 - x1 + 1;
+    if (count < 1) return;
+    write_span_pixels(static_cast<int16_t>(EGA_MAX_Y - y), static_cast<int16_t>(x1),
+                      static_cast<int16_t>(count));
+}
+
+void write_span_pixels(int16_t row, int16_t x, int16_t count) {
+    uint16_t offset = static_cast<uint16_t>(EGA_BYTES_PER_ROW * row + (x >> 3));
+    int n = count;
+    int lead = x & 7;
+    if (lead != 0) {
+        uint8_t mask = static_cast<uint8_t>(0xFF >> lead);
+        int k = 8 - lead;
+        if (n < k) {
+            mask = static_cast<uint8_t>(mask & ~((1u << (k - n)) - 1));
+            gc_write(pc::GC_BIT_MASK, mask);
+            write_latched(offset);
+            return;
+        }
+        gc_write(pc::GC_BIT_MASK, mask);
+        write_latched(offset);
+        ++offset;
+        n -= k;
+        if (n == 0) return;
+    }
+    gc_write(pc::GC_BIT_MASK, 0xFF);
+    for (int i = n / 8; i > 0; --i) {
+        write_latched(offset);
+        ++offset;
+    }
+    int r = n % 8;
+    if (r > 0) {
+        gc_write(pc::GC_BIT_MASK, static_cast<uint8_t>(0xFF << (8 - r)));
+        write_latched(offset);
+    }
+}
+
+void draw_vertical_line(int16_t x, int16_t y1_in, int16_t y2_in) {
+    if (display.band_mode) {
+        draw_vertical_line_2bit(x, y1_in, y2_in);
+        return;
+    }
+    int y1 = y1_in, y2 = y2_in;
+    if (x < 0 || x > EGA_MAX_X) return;
+    if (y2 < 0 || y1 > EGA_MAX_Y) return;
+    y1 = std::max(y1, 0);
+    y2 = std::min(y2, EGA_MAX_Y);
+    gc_write(pc::GC_BIT_MASK, static_cast<uint8_t>(0x80 >> (x & 7)));
+    uint16_t offset = static_cast<uint16_t>(EGA_BYTES_PER_ROW * (EGA_MAX_Y - y1) + (x >> 3));
+    for (int count = y2 - y1 + 1; count > 0; --count) {
+        write_latched(offset);
+        offset = static_cast<uint16_t>(offset - EGA_BYTES_PER_ROW);
+    }
+}
+
+void clear_drawing_area() {
+    if (display.band_mode) {
+        clear_drawing_area_2bit();
+        return;
+    }
+    map_mask_write(0x0F);
+    gc_write(pc::GC_DATA_ROTATE, GC_FUNCTION_REPLACE);
+    gc_write(pc::GC_BIT_MASK, 0xFF);
+    for (uint16_t offset = 0; offset < EGA_DRAWING_AREA_BYTES; ++offset) pc::ega.write(offset, 0);
+}

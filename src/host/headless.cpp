@@ -1,0 +1,607 @@
+// The headless front end and the scripted runner.
+#include "host/headless.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "host/fiber.h"
+#include "host/screen.h"
+
+namespace host {
+
+// ---------------------------------------------------------------------------
+// HeadlessFrontEnd
+
+bool HeadlessFrontEnd::input_pending() const {
+    return next_event < events.size() || pc::keyboard.has_pending();
+}
+
+bool HeadlessFrontEnd::step_over() {
+    if (!Fiber::inside()) return false;
+    if (now >= step_end_ns) return true;
+    if (step_until_idle && !input_pending() && now >= last_input_ns + SETTLE_NS) {
+        step_reached_idle = true;
+        return true;
+    }
+    return false;
+}
+
+void HeadlessFrontEnd::spend(uint64_t ns) {
+    now += ns;
+    // A busy program gives control back once its time is up; the idle
+    // condition is only judged when it waits.
+    if (Fiber::inside() && now >= step_end_ns) Fiber::yield();
+}
+
+void HeadlessFrontEnd::idle(uint64_t deadline_ns) {
+    if (step_over()) {
+        Fiber::yield();
+        poll_input();
+        return;
+    }
+    uint64_t t = deadline_ns;
+    if (next_event < events.size() && events[next_event].at_ns < t) t = events[next_event].at_ns;
+    // Outside a run step (pc used directly by a test) only the deadline and
+    // the input bound the jump.
+    if (Fiber::inside()) {
+        if (step_end_ns < t) t = step_end_ns;
+        if (step_until_idle && !input_pending() && last_input_ns + SETTLE_NS < t)
+            t = last_input_ns + SETTLE_NS;
+    }
+    if (t > now) now = t;
+    poll_input();
+}
+
+void HeadlessFrontEnd::poll_input() {
+    while (next_event < events.size() && events[next_event].at_ns <= now) {
+        const InputEvent& e = events[next_event++];
+        switch (e.kind) {
+        case InputEvent::KeyByte: pc::keyboard.send(static_cast<uint8_t>(e.a)); break;
+        case InputEvent::MouseMove: pc::mouse.host_move(e.a, e.b); break;
+        case InputEvent::MouseButton: pc::mouse.host_button(e.a, e.b != 0); break;
+        }
+        last_input_ns = now;
+    }
+}
+
+void HeadlessFrontEnd::terminate(uint8_t code) {
+    terminated = true;
+    exit_code = code;
+    if (Fiber::inside()) Fiber::finish();
+    std::fprintf(stderr, "headless: the program ended outside a run step\n");
+    std::abort();
+}
+
+// ---------------------------------------------------------------------------
+// Runner: set-up and run steps
+
+Runner::~Runner() {
+    if (started_ && previous_front_end_ && &pc::front_end() == &fe_) pc::set_front_end(previous_front_end_);
+}
+
+void Runner::start(void (*entry)(), const pc::MachineConfig& config) {
+    pc::MachineConfig c = config;
+    if (config.drive_c) {
+        drive_c_ = config.drive_c;
+        c.drive_c = drive_c_.c_str();
+    }
+    previous_front_end_ = &pc::reset_machine(c);
+    fe_ = HeadlessFrontEnd{};
+    pc::set_front_end(&fe_);
+    Fiber::prepare(entry);
+    input_cursor_ = 0;
+    started_ = true;
+    exited_ = false;
+    exit_code_ = 0;
+    stopped_ = false;
+}
+
+void Runner::run_step() {
+    if (!started_ || exited_) return;
+    Fiber::resume();
+    if (Fiber::finished()) {
+        exited_ = true;
+        exit_code_ = fe_.terminated ? fe_.exit_code : 0;
+    }
+}
+
+void Runner::run_for_ns(uint64_t ns) {
+    fe_.step_end_ns = fe_.now + ns;
+    fe_.step_until_idle = false;
+    run_step();
+}
+
+void Runner::run_for(uint64_t ms) { run_for_ns(ms * NS_PER_MS); }
+
+bool Runner::run_until_idle(uint64_t cap_ms) {
+    fe_.step_end_ns = fe_.now + cap_ms * NS_PER_MS;
+    fe_.step_until_idle = true;
+    fe_.step_reached_idle = false;
+    run_step();
+    fe_.step_until_idle = false;
+    return !exited_ && fe_.step_reached_idle;
+}
+
+// ---------------------------------------------------------------------------
+// Runner: input
+
+uint64_t Runner::action_start() { return fe_.now > input_cursor_ ? fe_.now : input_cursor_; }
+
+void Runner::queue(uint64_t at_ns, InputEvent::Kind kind, int a, int b) {
+    InputEvent e;
+    e.at_ns = at_ns;
+    e.kind = kind;
+    e.a = a;
+    e.b = b;
+    fe_.events.push_back(e);
+}
+
+void Runner::queue_key(uint64_t at_ns, PcKey key, bool make) {
+    if (key.extended) queue(at_ns, InputEvent::KeyByte, pc::SCAN_EXTENDED_PREFIX);
+    queue(at_ns, InputEvent::KeyByte, make ? key.scan : key.scan | 0x80);
+}
+
+void Runner::press_key(PcKey key) {
+    uint64_t t = action_start();
+    queue_key(t, key, true);
+    input_cursor_ = t + INPUT_GAP_NS;
+}
+
+void Runner::release_key(PcKey key) {
+    uint64_t t = action_start();
+    queue_key(t, key, false);
+    input_cursor_ = t + INPUT_GAP_NS;
+}
+
+bool Runner::press(std::string_view name) {
+    PcKey k;
+    if (!key_by_name(name, &k)) return false;
+    press_key(k);
+    return true;
+}
+
+bool Runner::release(std::string_view name) {
+    PcKey k;
+    if (!key_by_name(name, &k)) return false;
+    release_key(k);
+    return true;
+}
+
+bool Runner::tap(std::string_view name) {
+    PcKey k;
+    if (!key_by_name(name, &k)) return false;
+    uint64_t t = action_start();
+    queue_key(t, k, true);
+    queue_key(t + TAP_HOLD_NS, k, false);
+    input_cursor_ = t + TAP_HOLD_NS + INPUT_GAP_NS;
+    return true;
+}
+
+bool Runner::type(std::string_view text) {
+    // Check the whole text first, so that nothing is typed on an error.
+    for (char c : text) {
+        PcKey k;
+        bool shifted;
+        if (!key_for_char(c, &k, &shifted)) return false;
+    }
+    const PcKey shift{SCAN_LSHIFT, false};
+    for (char c : text) {
+        PcKey k;
+        bool shifted = false;
+        key_for_char(c, &k, &shifted);
+        uint64_t t = action_start();
+        if (shifted) {
+            queue_key(t, shift, true);
+            t += INPUT_GAP_NS;
+        }
+        queue_key(t, k, true);
+        t += TAP_HOLD_NS;
+        queue_key(t, k, false);
+        if (shifted) {
+            t += INPUT_GAP_NS;
+            queue_key(t, shift, false);
+        }
+        input_cursor_ = t + INPUT_GAP_NS;
+    }
+    return true;
+}
+
+bool Runner::hold(std::string_view name, uint64_t ms) {
+    PcKey k;
+    if (!key_by_name(name, &k)) return false;
+    uint64_t t = action_start();
+    uint64_t end = t + ms * NS_PER_MS;
+    queue_key(t, k, true);
+    for (uint64_t r = t + TYPEMATIC_DELAY_NS; r < end; r += TYPEMATIC_PERIOD_NS) queue_key(r, k, true);
+    queue_key(end, k, false);
+    input_cursor_ = end + INPUT_GAP_NS;
+    return true;
+}
+
+void Runner::send_byte(uint8_t byte) {
+    uint64_t t = action_start();
+    queue(t, InputEvent::KeyByte, byte);
+    input_cursor_ = t + INPUT_GAP_NS;
+}
+
+void Runner::mouse_move(int dx, int dy) {
+    uint64_t t = action_start();
+    queue(t, InputEvent::MouseMove, dx, dy);
+    input_cursor_ = t + INPUT_GAP_NS;
+}
+
+void Runner::mouse_down(int button) {
+    uint64_t t = action_start();
+    queue(t, InputEvent::MouseButton, button, 1);
+    input_cursor_ = t + INPUT_GAP_NS;
+}
+
+void Runner::mouse_up(int button) {
+    uint64_t t = action_start();
+    queue(t, InputEvent::MouseButton, button, 0);
+    input_cursor_ = t + INPUT_GAP_NS;
+}
+
+void Runner::mouse_click(int button) {
+    uint64_t t = action_start();
+    queue(t, InputEvent::MouseButton, button, 1);
+    queue(t + TAP_HOLD_NS, InputEvent::MouseButton, button, 0);
+    input_cursor_ = t + TAP_HOLD_NS + INPUT_GAP_NS;
+}
+
+void Runner::set_time_of_day(int hour, int minute, int second) {
+    pc::bios_clock.count = pc::time_to_ticks(static_cast<uint8_t>(hour), static_cast<uint8_t>(minute),
+                                             static_cast<uint8_t>(second));
+    pc::bios_clock.midnight_flag = false;
+    pc::sync_clock_bda();
+}
+
+// ---------------------------------------------------------------------------
+// Runner: readback
+
+bool Runner::screenshot(const char* path) const { return write_screenshot(path); }
+bool Runner::text_dump(const char* path) const { return write_text_dump(path); }
+std::vector<std::string> Runner::text_rows() const { return screen_text_rows(); }
+
+std::string Runner::printer_bytes() const {
+    return std::string(reinterpret_cast<const char*>(pc::printer.memory), pc::printer.memory_count);
+}
+
+std::vector<pc::ToneLogEntry> Runner::tones() const {
+    return std::vector<pc::ToneLogEntry>(pc::speaker.log, pc::speaker.log + pc::speaker.log_count);
+}
+
+// ---------------------------------------------------------------------------
+// Scripts
+
+namespace {
+
+bool split_words(std::string_view line, std::vector<std::string>* words, std::string* error) {
+    words->clear();
+    size_t i = 0;
+    while (i < line.size()) {
+        char c = line[i];
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            ++i;
+            continue;
+        }
+        if (c == '#') break;
+        std::string w;
+        if (c == '"') {
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                char d = line[i++];
+                if (d == '"') {
+                    closed = true;
+                    break;
+                }
+                if (d == '\\' && i < line.size()) {
+                    char e = line[i++];
+                    if (e == 'n') d = '\n';
+                    else if (e == 't') d = '\t';
+                    else d = e;
+                }
+                w.push_back(d);
+            }
+            if (!closed) {
+                *error = "unterminated string";
+                return false;
+            }
+            words->push_back("\"" + w);  // marks a quoted word
+            continue;
+        }
+        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) w.push_back(line[i++]);
+        words->push_back(w);
+    }
+    return true;
+}
+
+bool lower_equal(const std::string& a, const char* b) {
+    size_t n = 0;
+    for (; b[n]; ++n) {
+        if (n >= a.size() || std::tolower(static_cast<unsigned char>(a[n])) != b[n]) return false;
+    }
+    return n == a.size();
+}
+
+bool parse_uint(std::string_view s, uint64_t* v) {
+    if (s.empty() || s.size() > 18) return false;
+    uint64_t r = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        r = r * 10 + static_cast<uint64_t>(c - '0');
+    }
+    *v = r;
+    return true;
+}
+
+bool parse_int(std::string_view s, int* v) {
+    bool neg = !s.empty() && (s[0] == '-' || s[0] == '+');
+    uint64_t u;
+    if (!parse_uint(neg ? s.substr(1) : s, &u) || u > 1000000000) return false;
+    *v = (s[0] == '-') ? -static_cast<int>(u) : static_cast<int>(u);
+    return true;
+}
+
+// A duration from words[i] (and an optional unit word after it): "500ms",
+// "2s", "500 ms", "10 ticks".  Advances i past what it used.
+bool parse_duration(const std::vector<std::string>& words, size_t* i, uint64_t* ns) {
+    if (*i >= words.size()) return false;
+    std::string w = words[*i];
+    size_t digits = 0;
+    while (digits < w.size() && w[digits] >= '0' && w[digits] <= '9') ++digits;
+    uint64_t n;
+    if (!parse_uint(std::string_view(w).substr(0, digits), &n)) return false;
+    std::string unit = w.substr(digits);
+    ++*i;
+    if (unit.empty()) {
+        if (*i >= words.size()) return false;
+        unit = words[*i];
+        ++*i;
+    }
+    if (lower_equal(unit, "ms")) *ns = n * NS_PER_MS;
+    else if (lower_equal(unit, "s")) *ns = n * 1000 * NS_PER_MS;
+    else if (lower_equal(unit, "tick") || lower_equal(unit, "ticks")) *ns = ticks_ns(n);
+    else return false;
+    return true;
+}
+
+bool parse_button(const std::string& w, int* button) {
+    if (lower_equal(w, "left")) *button = 0;
+    else if (lower_equal(w, "right")) *button = 1;
+    else if (lower_equal(w, "middle")) *button = 2;
+    else return false;
+    return true;
+}
+
+bool parse_time(const std::string& w, int* h, int* m, int* s) {
+    int parts[3] = {0, 0, 0};
+    int n = 0;
+    size_t start = 0;
+    while (n < 3) {
+        size_t colon = w.find(':', start);
+        std::string_view p = std::string_view(w).substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+        uint64_t v;
+        if (!parse_uint(p, &v) || v > 59) return false;
+        parts[n++] = static_cast<int>(v);
+        if (colon == std::string::npos) break;
+        start = colon + 1;
+    }
+    if (n < 2 || parts[0] > 23) return false;
+    *h = parts[0];
+    *m = parts[1];
+    *s = parts[2];
+    return true;
+}
+
+bool is_quoted(const std::string& w) { return !w.empty() && w[0] == '"'; }
+std::string unquote(const std::string& w) { return is_quoted(w) ? w.substr(1) : w; }
+
+} // namespace
+
+bool Runner::run_command(const std::vector<std::string>& words, std::string* error) {
+    const std::string& cmd = words[0];
+    size_t n = words.size();
+    auto need = [&](size_t count) {
+        if (n == count) return true;
+        *error = "'" + cmd + "' takes " + std::to_string(count - 1) + " argument(s)";
+        return false;
+    };
+    auto bad_key = [&](const std::string& k) {
+        *error = "unknown key '" + unquote(k) + "'";
+        return false;
+    };
+
+    if (lower_equal(cmd, "press") || lower_equal(cmd, "release") || lower_equal(cmd, "tap")) {
+        if (n < 2) return need(2);
+        for (size_t i = 1; i < n; ++i) {
+            PcKey k;
+            if (!key_by_name(unquote(words[i]), &k)) return bad_key(words[i]);
+        }
+        for (size_t i = 1; i < n; ++i) {
+            std::string k = unquote(words[i]);
+            if (lower_equal(cmd, "press")) press(k);
+            else if (lower_equal(cmd, "release")) release(k);
+            else tap(k);
+        }
+        return true;
+    }
+    if (lower_equal(cmd, "type")) {
+        if (!need(2)) return false;
+        if (!type(unquote(words[1]))) {
+            *error = "a character of the text has no key";
+            return false;
+        }
+        return true;
+    }
+    if (lower_equal(cmd, "hold")) {
+        size_t i = 2;
+        uint64_t ns;
+        if (n < 3 || !parse_duration(words, &i, &ns) || i != n) {
+            *error = "use: hold KEY DURATION";
+            return false;
+        }
+        PcKey k;
+        if (!key_by_name(unquote(words[1]), &k)) return bad_key(words[1]);
+        hold(unquote(words[1]), ns / NS_PER_MS);
+        return true;
+    }
+    if (lower_equal(cmd, "byte")) {
+        char* end = nullptr;
+        unsigned long v = n == 2 ? std::strtoul(words[1].c_str(), &end, 16) : 256;
+        if (n != 2 || !end || *end || v > 255) {
+            *error = "use: byte HEX (00-FF)";
+            return false;
+        }
+        send_byte(static_cast<uint8_t>(v));
+        return true;
+    }
+    if (lower_equal(cmd, "wait")) {
+        if (n == 2 && lower_equal(words[1], "idle")) {
+            run_until_idle();
+            return true;
+        }
+        size_t i = 1;
+        uint64_t ns;
+        if (!parse_duration(words, &i, &ns) || i != n) {
+            *error = "use: wait DURATION (500ms, 2s, 10 ticks) or wait idle";
+            return false;
+        }
+        run_for_ns(ns);
+        return true;
+    }
+    if (lower_equal(cmd, "mouse")) {
+        if (n >= 2 && lower_equal(words[1], "move")) {
+            int dx, dy;
+            if (n != 4 || !parse_int(words[2], &dx) || !parse_int(words[3], &dy)) {
+                *error = "use: mouse move DX DY";
+                return false;
+            }
+            mouse_move(dx, dy);
+            return true;
+        }
+        int b;
+        if (n != 3 || !parse_button(words[2], &b)) {
+            *error = "use: mouse down|up|click left|right|middle";
+            return false;
+        }
+        if (lower_equal(words[1], "down")) mouse_down(b);
+        else if (lower_equal(words[1], "up")) mouse_up(b);
+        else if (lower_equal(words[1], "click")) mouse_click(b);
+        else {
+            *error = "use: mouse move|down|up|click ...";
+            return false;
+        }
+        return true;
+    }
+    if (lower_equal(cmd, "time")) {
+        int h, m, s;
+        if (n != 2 || !parse_time(words[1], &h, &m, &s)) {
+            *error = "use: time HH:MM[:SS]";
+            return false;
+        }
+        set_time_of_day(h, m, s);
+        return true;
+    }
+    if (lower_equal(cmd, "screenshot") || lower_equal(cmd, "textdump")) {
+        if (!need(2)) return false;
+        std::string path = unquote(words[1]);
+        bool ok = lower_equal(cmd, "screenshot") ? screenshot(path.c_str()) : text_dump(path.c_str());
+        if (!ok) {
+            *error = "cannot write " + path;
+            return false;
+        }
+        return true;
+    }
+    if (lower_equal(cmd, "printer")) {
+        if (n == 2 && lower_equal(words[1], "off")) pc::printer.state = pc::PrinterState::Off;
+        else if (n == 2 && lower_equal(words[1], "paper-out")) pc::printer.state = pc::PrinterState::OutOfPaper;
+        else if (n == 2 && lower_equal(words[1], "ready")) {
+            pc::printer.state = pc::PrinterState::Ready;
+            pc::printer.fail_after_bytes = -1;
+        } else if (n == 3 && lower_equal(words[1], "fail-after")) {
+            uint64_t v;
+            if (!parse_uint(words[2], &v)) {
+                *error = "use: printer fail-after N";
+                return false;
+            }
+            pc::printer.fail_after_bytes = static_cast<int64_t>(v);
+        } else {
+            *error = "use: printer off|ready|paper-out|fail-after N";
+            return false;
+        }
+        return true;
+    }
+    if (lower_equal(cmd, "disk-full")) {
+        uint64_t v;
+        if (n == 2 && lower_equal(words[1], "off")) pc::dos.disk_free_bytes = -1;
+        else if (n == 2 && parse_uint(words[1], &v)) pc::dos.disk_free_bytes = static_cast<int64_t>(v);
+        else {
+            *error = "use: disk-full N|off";
+            return false;
+        }
+        return true;
+    }
+    if (lower_equal(cmd, "fault")) {
+        if (n != 3 || words[1].size() < 1 || words[1].size() > 2 ||
+            !std::isalpha(static_cast<unsigned char>(words[1][0])) ||
+            (words[1].size() == 2 && words[1][1] != ':')) {
+            *error = "use: fault DRIVE write-protect|not-ready|general-failure|none";
+            return false;
+        }
+        int drive = std::toupper(static_cast<unsigned char>(words[1][0])) - 'A';
+        pc::DiskFault f;
+        if (lower_equal(words[2], "write-protect")) f = pc::DiskFault::WriteProtected;
+        else if (lower_equal(words[2], "not-ready")) f = pc::DiskFault::NotReady;
+        else if (lower_equal(words[2], "general-failure")) f = pc::DiskFault::GeneralFailure;
+        else if (lower_equal(words[2], "none")) f = pc::DiskFault::None;
+        else {
+            *error = "use: fault DRIVE write-protect|not-ready|general-failure|none";
+            return false;
+        }
+        pc::dos.fault[drive] = f;
+        return true;
+    }
+    if (lower_equal(cmd, "stop")) {
+        if (!need(1)) return false;
+        stopped_ = true;
+        return true;
+    }
+    *error = "unknown command '" + unquote(cmd) + "'";
+    return false;
+}
+
+bool Runner::run_script(std::string_view text, std::string* error) {
+    size_t pos = 0;
+    int line_no = 0;
+    std::vector<std::string> words;
+    while (pos <= text.size() && !stopped_) {
+        size_t eol = text.find('\n', pos);
+        std::string_view line = text.substr(pos, eol == std::string_view::npos ? std::string_view::npos : eol - pos);
+        pos = eol == std::string_view::npos ? text.size() + 1 : eol + 1;
+        ++line_no;
+        std::string msg;
+        if (!split_words(line, &words, &msg) || (!words.empty() && !run_command(words, &msg))) {
+            if (error) *error = "line " + std::to_string(line_no) + ": " + msg;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Runner::run_script_file(const char* path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = std::string("cannot read the script ") + path;
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return run_script(ss.str(), error);
+}
+
+} // namespace host

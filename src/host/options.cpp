@@ -1,0 +1,267 @@
+// The machine's command line and the run it starts.
+#include "host/options.h"
+
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+
+#include "host/headless.h"
+#include "host/screen.h"
+#include "host/window.h"
+
+namespace host {
+namespace {
+
+bool parse_clock(const std::string& s, int* h, int* m, int* sec) {
+    for (char c : s)
+        if (!std::isdigit(static_cast<unsigned char>(c)) && c != ':') return false;
+    unsigned hh, mm, ss = 0;
+    char tail;
+    int n = std::sscanf(s.c_str(), "%u:%u:%u%c", &hh, &mm, &ss, &tail);
+    if (n != 2 && n != 3) return false;
+    if (hh > 23 || mm > 59 || ss > 59) return false;
+    *h = static_cast<int>(hh);
+    *m = static_cast<int>(mm);
+    *sec = static_cast<int>(ss);
+    return true;
+}
+
+// Options applied after the machine's power-on, before the program runs.
+const MachineOptions* applying = nullptr;
+bool apply_failed = false;
+
+bool apply_after_reset() {
+    const MachineOptions& o = *applying;
+    for (const DriveMapping& d : o.drives) {
+        if (d.drive == 2) continue;  // C: is part of the machine configuration
+        if (!pc::dos.map_drive(static_cast<uint8_t>(d.drive), d.directory.c_str())) {
+            std::fprintf(stderr, "cannot map drive %c: to %s\n", 'A' + d.drive, d.directory.c_str());
+            apply_failed = true;
+        }
+    }
+    if (!o.printer.empty()) {
+        bool ok = o.printer[0] == '|' ? pc::printer.open_pipe_sink(o.printer.c_str() + 1)
+                                      : pc::printer.open_file_sink(o.printer.c_str());
+        if (!ok) {
+            std::fprintf(stderr, "cannot open the printer output %s\n", o.printer.c_str());
+            apply_failed = true;
+        }
+    }
+    return !apply_failed;
+}
+
+bool write_tone_log(const char* path) {
+    std::FILE* f = std::fopen(path, "wb");
+    if (!f) return false;
+    std::fprintf(f, "# start_us divisor frequency_hz duration_us\n");
+    for (int i = 0; i < pc::speaker.log_count; ++i) {
+        const pc::ToneLogEntry& t = pc::speaker.log[i];
+        std::fprintf(f, "%llu %u %.1f %llu\n", static_cast<unsigned long long>(t.start_ns / 1000),
+                     static_cast<unsigned>(t.divisor), t.frequency_hz(),
+                     static_cast<unsigned long long>(t.duration_ns / 1000));
+    }
+    return std::fclose(f) == 0;
+}
+
+bool write_outputs(const MachineOptions& o) {
+    bool ok = true;
+    if (!o.screenshot.empty() && !write_screenshot(o.screenshot.c_str())) {
+        std::fprintf(stderr, "cannot write the screenshot %s\n", o.screenshot.c_str());
+        ok = false;
+    }
+    if (!o.text_dump.empty() && !write_text_dump(o.text_dump.c_str())) {
+        std::fprintf(stderr, "cannot write the text dump %s\n", o.text_dump.c_str());
+        ok = false;
+    }
+    if (!o.tone_log.empty() && !write_tone_log(o.tone_log.c_str())) {
+        std::fprintf(stderr, "cannot write the tone log %s\n", o.tone_log.c_str());
+        ok = false;
+    }
+    return ok;
+}
+
+} // namespace
+
+std::string usage_text(const char* program_name) {
+    std::string p = program_name;
+    return "usage: " + p +
+           " [options]\n"
+           "  --headless            run without a window, driven by a script\n"
+           "  --script FILE         the headless input script\n"
+           "  --screenshot FILE     write a PNG of the screen at the end of the run\n"
+           "  --text-dump FILE      write the text on the screen at the end of the run\n"
+           "  --tone-log FILE       write the speaker's tones at the end of the run\n"
+           "  --printer FILE        append the printer's bytes to FILE\n"
+           "  --printer '|COMMAND'  pipe the printer's bytes to COMMAND\n"
+           "  --drive X=DIR         map drive X: to the host directory DIR (C: defaults\n"
+           "                        to the current directory)\n"
+           "  --scale N             window size at start: N times the screen (default 2)\n"
+           "  --aspect 4:3|square   picture shape (default 4:3)\n"
+           "  --fullscreen          start in fullscreen (Alt+Enter toggles)\n"
+           "  --no-mouse            no mouse driver\n"
+           "  --time HH:MM[:SS]     time of day at power-on (default: the host's local\n"
+           "                        time; headless: 00:00:00)\n"
+           "  --help                this text\n";
+}
+
+bool parse_options(int argc, const char* const* argv, MachineOptions* o, std::string* error) {
+    *o = MachineOptions{};
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        std::string value;
+        size_t eq = a.find('=');
+        bool inline_value = a.rfind("--", 0) == 0 && eq != std::string::npos && a.rfind("--drive", 0) != 0;
+        if (inline_value) {
+            value = a.substr(eq + 1);
+            a = a.substr(0, eq);
+        }
+        auto take = [&](std::string* out) {
+            if (inline_value) {
+                *out = value;
+                return true;
+            }
+            if (i + 1 >= argc) {
+                *error = a + " needs a value";
+                return false;
+            }
+            *out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") o->headless = true;
+        else if (a == "--fullscreen") o->fullscreen = true;
+        else if (a == "--no-mouse") o->mouse = false;
+        else if (a == "--help" || a == "-h") o->help = true;
+        else if (a == "--script") { if (!take(&o->script)) return false; }
+        else if (a == "--screenshot") { if (!take(&o->screenshot)) return false; }
+        else if (a == "--text-dump") { if (!take(&o->text_dump)) return false; }
+        else if (a == "--tone-log") { if (!take(&o->tone_log)) return false; }
+        else if (a == "--printer") {
+            if (!take(&o->printer)) return false;
+            if (o->printer.empty() || o->printer == "|") {
+                *error = "--printer needs a file or '|command'";
+                return false;
+            }
+        } else if (a == "--drive" || a.rfind("--drive=", 0) == 0) {
+            if (a == "--drive") {
+                if (!take(&v)) return false;
+            } else {
+                v = a.substr(8);
+            }
+            if (v.size() < 3 || v[1] != '=' || !std::isalpha(static_cast<unsigned char>(v[0]))) {
+                *error = "--drive takes X=DIR";
+                return false;
+            }
+            DriveMapping d;
+            d.drive = std::toupper(static_cast<unsigned char>(v[0])) - 'A';
+            d.directory = v.substr(2);
+            std::error_code ec;
+            if (!std::filesystem::is_directory(d.directory, ec)) {
+                *error = "--drive: no directory " + d.directory;
+                return false;
+            }
+            o->drives.push_back(d);
+        } else if (a == "--scale") {
+            if (!take(&v)) return false;
+            char* end = nullptr;
+            long n = std::strtol(v.c_str(), &end, 10);
+            if (!end || *end || n < 1 || n > 8) {
+                *error = "--scale takes 1 to 8";
+                return false;
+            }
+            o->scale = static_cast<int>(n);
+        } else if (a == "--aspect") {
+            if (!take(&v)) return false;
+            if (v == "4:3") o->square_pixels = false;
+            else if (v == "square") o->square_pixels = true;
+            else {
+                *error = "--aspect takes 4:3 or square";
+                return false;
+            }
+        } else if (a == "--time") {
+            if (!take(&v)) return false;
+            if (!parse_clock(v, &o->hour, &o->minute, &o->second)) {
+                *error = "--time takes HH:MM or HH:MM:SS";
+                return false;
+            }
+            o->time_given = true;
+        } else {
+            *error = "unknown option " + a;
+            return false;
+        }
+    }
+    if (!o->script.empty() && !o->headless) {
+        *error = "--script needs --headless";
+        return false;
+    }
+    return true;
+}
+
+int machine_main(int argc, const char* const* argv, pc::Adapter adapter, const char* program_name,
+                 void (*entry)()) {
+    MachineOptions o;
+    std::string error;
+    if (!parse_options(argc, argv, &o, &error)) {
+        std::fprintf(stderr, "%s: %s\n%s", program_name, error.c_str(), usage_text(program_name).c_str());
+        return 2;
+    }
+    if (o.help) {
+        std::fputs(usage_text(program_name).c_str(), stdout);
+        return 0;
+    }
+
+    pc::MachineConfig config;
+    config.adapter = adapter;
+    config.mouse_installed = o.mouse;
+    std::string drive_c;
+    for (const DriveMapping& d : o.drives)
+        if (d.drive == 2) drive_c = d.directory;
+    if (!drive_c.empty()) config.drive_c = drive_c.c_str();
+    if (o.time_given) {
+        config.start_ticks = pc::time_to_ticks(static_cast<uint8_t>(o.hour), static_cast<uint8_t>(o.minute),
+                                               static_cast<uint8_t>(o.second));
+    } else if (!o.headless) {
+        std::time_t t = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&t, &local);
+        config.start_ticks = pc::time_to_ticks(static_cast<uint8_t>(local.tm_hour),
+                                               static_cast<uint8_t>(local.tm_min),
+                                               static_cast<uint8_t>(local.tm_sec > 59 ? 59 : local.tm_sec));
+    }
+
+    applying = &o;
+    apply_failed = false;
+    int status = 0;
+    if (o.headless) {
+        Runner runner;
+        runner.start(entry, config);
+        apply_after_reset();
+        bool ok = !apply_failed;
+        if (ok && !o.script.empty() && !runner.run_script_file(o.script.c_str(), &error)) {
+            std::fprintf(stderr, "%s: %s: %s\n", program_name, o.script.c_str(), error.c_str());
+            ok = false;
+        }
+        // A spent script lets the program finish with the input it has.
+        if (ok && !runner.stopped() && !runner.exited()) runner.run_until_idle();
+        if (!write_outputs(o)) ok = false;
+        status = !ok ? 2 : runner.exited() ? runner.exit_code() : 0;
+    } else {
+        WindowOptions w;
+        w.scale = o.scale;
+        w.square_pixels = o.square_pixels;
+        w.fullscreen = o.fullscreen;
+        w.mouse = o.mouse;
+        w.title = program_name;
+        w.after_reset = apply_after_reset;
+        int code = run_window(entry, config, w);
+        bool ok = code >= 0 && !apply_failed;
+        if (!write_outputs(o)) ok = false;
+        status = !ok ? 2 : code;
+    }
+    pc::printer.close_sinks();
+    applying = nullptr;
+    return status;
+}
+
+} // namespace host

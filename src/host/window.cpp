@@ -1,0 +1,511 @@
+// The SDL2 window front end.
+#include "host/window.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+#include "host/fiber.h"
+
+namespace host {
+namespace {
+
+// SDL scancodes (key positions) to set-1 scan codes, US layout.
+struct ScanEntry {
+    SDL_Scancode sdl;
+    uint8_t scan;
+    bool extended;
+};
+
+constexpr ScanEntry SCAN_MAP[] = {
+    {SDL_SCANCODE_ESCAPE, 0x01, false},   {SDL_SCANCODE_1, 0x02, false},
+    {SDL_SCANCODE_2, 0x03, false},        {SDL_SCANCODE_3, 0x04, false},
+    {SDL_SCANCODE_4, 0x05, false},        {SDL_SCANCODE_5, 0x06, false},
+    {SDL_SCANCODE_6, 0x07, false},        {SDL_SCANCODE_7, 0x08, false},
+    {SDL_SCANCODE_8, 0x09, false},        {SDL_SCANCODE_9, 0x0A, false},
+    {SDL_SCANCODE_0, 0x0B, false},        {SDL_SCANCODE_MINUS, 0x0C, false},
+    {SDL_SCANCODE_EQUALS, 0x0D, false},   {SDL_SCANCODE_BACKSPACE, 0x0E, false},
+    {SDL_SCANCODE_TAB, 0x0F, false},      {SDL_SCANCODE_Q, 0x10, false},
+    {SDL_SCANCODE_W, 0x11, false},        {SDL_SCANCODE_E, 0x12, false},
+    {SDL_SCANCODE_R, 0x13, false},        {SDL_SCANCODE_T, 0x14, false},
+    {SDL_SCANCODE_Y, 0x15, false},        {SDL_SCANCODE_U, 0x16, false},
+    {SDL_SCANCODE_I, 0x17, false},        {SDL_SCANCODE_O, 0x18, false},
+    {SDL_SCANCODE_P, 0x19, false},        {SDL_SCANCODE_LEFTBRACKET, 0x1A, false},
+    {SDL_SCANCODE_RIGHTBRACKET, 0x1B, false}, {SDL_SCANCODE_RETURN, 0x1C, false},
+    {SDL_SCANCODE_LCTRL, 0x1D, false},    {SDL_SCANCODE_A, 0x1E, false},
+    {SDL_SCANCODE_S, 0x1F, false},        {SDL_SCANCODE_D, 0x20, false},
+    {SDL_SCANCODE_F, 0x21, false},        {SDL_SCANCODE_G, 0x22, false},
+    {SDL_SCANCODE_H, 0x23, false},        {SDL_SCANCODE_J, 0x24, false},
+    {SDL_SCANCODE_K, 0x25, false},        {SDL_SCANCODE_L, 0x26, false},
+    {SDL_SCANCODE_SEMICOLON, 0x27, false}, {SDL_SCANCODE_APOSTROPHE, 0x28, false},
+    {SDL_SCANCODE_GRAVE, 0x29, false},    {SDL_SCANCODE_LSHIFT, 0x2A, false},
+    {SDL_SCANCODE_BACKSLASH, 0x2B, false}, {SDL_SCANCODE_NONUSHASH, 0x2B, false},
+    {SDL_SCANCODE_Z, 0x2C, false},        {SDL_SCANCODE_X, 0x2D, false},
+    {SDL_SCANCODE_C, 0x2E, false},        {SDL_SCANCODE_V, 0x2F, false},
+    {SDL_SCANCODE_B, 0x30, false},        {SDL_SCANCODE_N, 0x31, false},
+    {SDL_SCANCODE_M, 0x32, false},        {SDL_SCANCODE_COMMA, 0x33, false},
+    {SDL_SCANCODE_PERIOD, 0x34, false},   {SDL_SCANCODE_SLASH, 0x35, false},
+    {SDL_SCANCODE_RSHIFT, 0x36, false},   {SDL_SCANCODE_KP_MULTIPLY, 0x37, false},
+    {SDL_SCANCODE_LALT, 0x38, false},     {SDL_SCANCODE_SPACE, 0x39, false},
+    {SDL_SCANCODE_CAPSLOCK, 0x3A, false}, {SDL_SCANCODE_F1, 0x3B, false},
+    {SDL_SCANCODE_F2, 0x3C, false},       {SDL_SCANCODE_F3, 0x3D, false},
+    {SDL_SCANCODE_F4, 0x3E, false},       {SDL_SCANCODE_F5, 0x3F, false},
+    {SDL_SCANCODE_F6, 0x40, false},       {SDL_SCANCODE_F7, 0x41, false},
+    {SDL_SCANCODE_F8, 0x42, false},       {SDL_SCANCODE_F9, 0x43, false},
+    {SDL_SCANCODE_F10, 0x44, false},      {SDL_SCANCODE_NUMLOCKCLEAR, 0x45, false},
+    {SDL_SCANCODE_SCROLLLOCK, 0x46, false}, {SDL_SCANCODE_KP_7, 0x47, false},
+    {SDL_SCANCODE_KP_8, 0x48, false},     {SDL_SCANCODE_KP_9, 0x49, false},
+    {SDL_SCANCODE_KP_MINUS, 0x4A, false}, {SDL_SCANCODE_KP_4, 0x4B, false},
+    {SDL_SCANCODE_KP_5, 0x4C, false},     {SDL_SCANCODE_KP_6, 0x4D, false},
+    {SDL_SCANCODE_KP_PLUS, 0x4E, false},  {SDL_SCANCODE_KP_1, 0x4F, false},
+    {SDL_SCANCODE_KP_2, 0x50, false},     {SDL_SCANCODE_KP_3, 0x51, false},
+    {SDL_SCANCODE_KP_0, 0x52, false},     {SDL_SCANCODE_KP_PERIOD, 0x53, false},
+    {SDL_SCANCODE_NONUSBACKSLASH, 0x56, false}, {SDL_SCANCODE_F11, 0x57, false},
+    {SDL_SCANCODE_F12, 0x58, false},
+    {SDL_SCANCODE_KP_ENTER, 0x1C, true},  {SDL_SCANCODE_RCTRL, 0x1D, true},
+    {SDL_SCANCODE_KP_DIVIDE, 0x35, true}, {SDL_SCANCODE_RALT, 0x38, true},
+    {SDL_SCANCODE_HOME, 0x47, true},      {SDL_SCANCODE_UP, 0x48, true},
+    {SDL_SCANCODE_PAGEUP, 0x49, true},    {SDL_SCANCODE_LEFT, 0x4B, true},
+    {SDL_SCANCODE_RIGHT, 0x4D, true},     {SDL_SCANCODE_END, 0x4F, true},
+    {SDL_SCANCODE_DOWN, 0x50, true},      {SDL_SCANCODE_PAGEDOWN, 0x51, true},
+    {SDL_SCANCODE_INSERT, 0x52, true},    {SDL_SCANCODE_DELETE, 0x53, true},
+};
+
+const ScanEntry* scan_for(SDL_Scancode s) {
+    for (const ScanEntry& e : SCAN_MAP)
+        if (e.sdl == s) return &e;
+    return nullptr;
+}
+
+// The speaker as a square wave.  The audio callback runs on SDL's audio
+// thread; the tone is changed only under SDL_LockAudioDevice.
+struct SquareWave {
+    SDL_AudioDeviceID device = 0;
+    int rate = 44100;
+    bool on = false;
+    double frequency = 0;
+    double phase = 0;
+};
+SquareWave wave;
+
+void audio_callback(void*, Uint8* stream, int len) {
+    int16_t* out = reinterpret_cast<int16_t*>(stream);
+    int n = len / 2;
+    const int16_t amplitude = 2500;
+    for (int i = 0; i < n; ++i) {
+        if (!wave.on || wave.frequency <= 0 || wave.frequency >= wave.rate / 2.0) {
+            out[i] = 0;
+            continue;
+        }
+        out[i] = wave.phase < 0.5 ? amplitude : static_cast<int16_t>(-amplitude);
+        wave.phase += wave.frequency / wave.rate;
+        if (wave.phase >= 1.0) wave.phase -= 1.0;
+    }
+}
+
+constexpr uint64_t MS = 1000000;
+constexpr uint64_t PUMP_INTERVAL_NS = 2 * MS;
+constexpr uint64_t REDRAW_INTERVAL_NS = 10 * MS;
+constexpr uint64_t BLINK_HALF_PERIOD_NS = 267 * MS;
+
+bool text_mode() {
+    uint8_t m = pc::video_bios.mode_;
+    return m <= 3 || m == 7;
+}
+
+pc::Frame window_frame;
+WindowPicture kept_picture;
+
+class WindowFrontEnd : public pc::FrontEnd {
+  public:
+    WindowFrontEnd(SDL_Window* w, SDL_Renderer* r, const WindowOptions& o)
+        : window_(w), renderer_(r), options_(o), start_(std::chrono::steady_clock::now()) {
+        targets_ = SDL_RenderTargetSupported(r) == SDL_TRUE;
+    }
+    ~WindowFrontEnd() override {
+        if (source_) SDL_DestroyTexture(source_);
+        if (scaled_) SDL_DestroyTexture(scaled_);
+    }
+
+    uint64_t now_ns() override {
+        auto d = std::chrono::steady_clock::now() - start_;
+        return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count());
+    }
+
+    // Busy loops last as long as they should: the time owed is paid by
+    // sleeping once it exceeds a millisecond.
+    void spend(uint64_t ns) override {
+        uint64_t now = now_ns();
+        if (owed_until_ < now) owed_until_ = now;
+        owed_until_ += ns;
+        if (owed_until_ > now + MS) {
+            std::this_thread::sleep_for(std::chrono::nanoseconds(owed_until_ - now));
+        }
+    }
+
+    void idle(uint64_t deadline_ns) override {
+        check_time_limit();
+        redraw_if_needed(true);
+        uint64_t now = now_ns();
+        uint64_t until = deadline_ns;
+        if (text_mode()) {
+            uint64_t blink = (now / BLINK_HALF_PERIOD_NS + 1) * BLINK_HALF_PERIOD_NS;
+            if (blink < until) until = blink;
+        }
+        if (until > now + 100 * MS) until = now + 100 * MS;
+        if (until >= now + MS) {
+            SDL_WaitEventTimeout(nullptr, static_cast<int>((until - now) / MS));
+        } else if (until > now) {
+            std::this_thread::sleep_for(std::chrono::nanoseconds(until - now));
+        }
+        handle_events();
+        redraw_if_needed(false);
+    }
+
+    void poll_input() override {
+        uint64_t now = now_ns();
+        if (now - last_pump_ns_ >= PUMP_INTERVAL_NS) {
+            check_time_limit();
+            handle_events();
+            redraw_if_needed(false);
+        }
+    }
+
+    void speaker_changed(bool on, double frequency_hz) override {
+        if (!wave.device) return;
+        SDL_LockAudioDevice(wave.device);
+        wave.on = on;
+        wave.frequency = frequency_hz;
+        SDL_UnlockAudioDevice(wave.device);
+    }
+
+    [[noreturn]] void terminate(uint8_t exit_code) override { end_run(exit_code); }
+
+    int exit_code() const { return exit_code_; }
+
+    void present() {
+        bool blink_on = ((now_ns() / BLINK_HALF_PERIOD_NS) & 1) == 0;
+        pc::render_frame(window_frame, blink_on);
+        last_blink_ = blink_on;
+        last_fingerprint_ = pc::video_fingerprint();
+        last_redraw_ns_ = now_ns();
+        dirty_ = false;
+        int fw = window_frame.width, fh = window_frame.height;
+        if (fw <= 0 || fh <= 0) return;
+        if (!source_ || fw != source_w_ || fh != source_h_) {
+            if (source_) SDL_DestroyTexture(source_);
+            source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, fw, fh);
+            if (!source_) return;
+            SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
+            source_w_ = fw;
+            source_h_ = fh;
+        }
+        SDL_UpdateTexture(source_, nullptr, window_frame.rgb, fw * 4);
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+        Rect r = picture_rect(fw, fh, ow, oh, options_.square_pixels);
+        SDL_Rect dst{r.x, r.y, r.w, r.h};
+        SDL_Texture* shown = source_;
+        if (targets_) {
+            // Nearest-neighbour to a whole multiple at least as large as the
+            // picture, then a linear scale down to it.
+            int k = std::max(1, std::max((r.w + fw - 1) / fw, (r.h + fh - 1) / fh));
+            if (k > 8) k = 8;
+            if (!scaled_ || scaled_w_ != fw * k || scaled_h_ != fh * k) {
+                if (scaled_) SDL_DestroyTexture(scaled_);
+                scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, fw * k,
+                                            fh * k);
+                if (scaled_) SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
+                scaled_w_ = fw * k;
+                scaled_h_ = fh * k;
+            }
+            if (scaled_ && SDL_SetRenderTarget(renderer_, scaled_) == 0) {
+                SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
+                SDL_SetRenderTarget(renderer_, nullptr);
+                shown = scaled_;
+            }
+        }
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, shown, nullptr, &dst);
+        if (options_.keep_picture) keep_picture(ow, oh);
+        SDL_RenderPresent(renderer_);
+    }
+
+  private:
+    void keep_picture(int w, int h) {
+        kept_picture.width = w;
+        kept_picture.height = h;
+        kept_picture.pixels.assign(static_cast<size_t>(w) * h, 0);
+        if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, kept_picture.pixels.data(), w * 4) != 0) {
+            kept_picture = WindowPicture{};
+            return;
+        }
+        for (uint32_t& p : kept_picture.pixels) p &= 0xFFFFFF;
+    }
+
+    [[noreturn]] void end_run(int code) {
+        exit_code_ = code;
+        release_mouse();
+        speaker_changed(false, 0);
+        if (Fiber::inside()) Fiber::finish();
+        std::fprintf(stderr, "window: the program ended outside its fiber\n");
+        std::abort();
+    }
+
+    void check_time_limit() {
+        if (options_.time_limit_ms && now_ns() >= options_.time_limit_ms * MS) end_run(0);
+    }
+
+    void redraw_if_needed(bool force_check) {
+        uint64_t now = now_ns();
+        if (!force_check && now - last_redraw_ns_ < REDRAW_INTERVAL_NS) return;
+        bool blink_on = ((now / BLINK_HALF_PERIOD_NS) & 1) == 0;
+        if (dirty_ || pc::video_fingerprint() != last_fingerprint_ || (text_mode() && blink_on != last_blink_))
+            present();
+        else
+            last_redraw_ns_ = now;
+    }
+
+    void release_mouse() {
+        if (captured_) {
+            SDL_SetRelativeMouseMode(SDL_FALSE);
+            captured_ = false;
+        }
+    }
+
+    void confirm_close() {
+        const SDL_MessageBoxButtonData buttons[] = {
+            {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
+            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
+        };
+        SDL_MessageBoxData box{};
+        box.flags = SDL_MESSAGEBOX_WARNING;
+        box.window = window_;
+        box.title = options_.title;
+        box.message = "End the program? Unsaved work would be lost.";
+        box.numbuttons = 2;
+        box.buttons = buttons;
+        release_mouse();
+        int answer = -1;
+        // When no box can be shown, the close is taken as meant.
+        if (SDL_ShowMessageBox(&box, &answer) != 0 || answer == 1) end_run(0);
+        dirty_ = true;
+    }
+
+    void handle_key(const SDL_KeyboardEvent& k) {
+        SDL_Scancode sc = k.keysym.scancode;
+        bool down = k.type == SDL_KEYDOWN;
+        if (sc < 0 || sc >= SDL_NUM_SCANCODES) return;
+        if (down && !k.repeat) {
+            bool alt = (k.keysym.mod & KMOD_ALT) != 0;
+            bool ctrl = (k.keysym.mod & KMOD_CTRL) != 0;
+            if (alt && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER)) {
+                fullscreen_ = !fullscreen_;
+                SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                swallowed_[sc] = true;
+                dirty_ = true;
+                return;
+            }
+            if (ctrl && sc == SDL_SCANCODE_F10 && captured_) {
+                release_mouse();
+                swallowed_[sc] = true;
+                return;
+            }
+        }
+        if (swallowed_[sc]) {
+            if (!down) swallowed_[sc] = false;
+            return;
+        }
+        const ScanEntry* e = scan_for(sc);
+        if (!e) return;
+        // A host key repeat is a typematic make.
+        pc::keyboard.send_key(e->scan, e->extended, down);
+    }
+
+    static int pc_button(Uint8 b) {
+        if (b == SDL_BUTTON_LEFT) return 0;
+        if (b == SDL_BUTTON_RIGHT) return 1;
+        if (b == SDL_BUTTON_MIDDLE) return 2;
+        return -1;
+    }
+
+    void handle_events() {
+        last_pump_ns_ = now_ns();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+            case SDL_QUIT: confirm_close(); break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: handle_key(e.key); break;
+            case SDL_MOUSEBUTTONDOWN: {
+                int b = pc_button(e.button.button);
+                if (b < 0 || !options_.mouse) break;
+                if (!captured_) {
+                    // The capturing click is the host's.
+                    if (SDL_SetRelativeMouseMode(SDL_TRUE) == 0) captured_ = true;
+                    button_swallowed_[b] = true;
+                    break;
+                }
+                pc::mouse.host_button(b, true);
+                break;
+            }
+            case SDL_MOUSEBUTTONUP: {
+                int b = pc_button(e.button.button);
+                if (b < 0 || !options_.mouse) break;
+                if (button_swallowed_[b]) {
+                    button_swallowed_[b] = false;
+                    break;
+                }
+                if (captured_) pc::mouse.host_button(b, false);
+                break;
+            }
+            case SDL_MOUSEMOTION:
+                if (captured_) pc::mouse.host_move(e.motion.xrel, e.motion.yrel);
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) release_mouse();
+                dirty_ = true;
+                break;
+            default: break;
+            }
+        }
+    }
+
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    WindowOptions options_;
+    std::chrono::steady_clock::time_point start_;
+    bool targets_ = false;
+    SDL_Texture* source_ = nullptr;
+    SDL_Texture* scaled_ = nullptr;
+    int source_w_ = 0, source_h_ = 0, scaled_w_ = 0, scaled_h_ = 0;
+    uint64_t owed_until_ = 0;
+    uint64_t last_pump_ns_ = 0;
+    uint64_t last_redraw_ns_ = 0;
+    uint64_t last_fingerprint_ = 0;
+    bool last_blink_ = true;
+    bool dirty_ = true;
+    bool fullscreen_ = false;
+    bool captured_ = false;
+    bool swallowed_[SDL_NUM_SCANCODES] = {};
+    bool button_swallowed_[3] = {};
+    int exit_code_ = 0;
+};
+
+WindowFrontEnd* active = nullptr;
+void (*active_entry)() = nullptr;
+
+void window_program() {
+    // The first picture before the program draws anything.
+    active->present();
+    active_entry();
+}
+
+} // namespace
+
+const WindowPicture& last_window_picture() { return kept_picture; }
+
+void initial_window_size(int width, int height, const WindowOptions& options, int* w, int* h) {
+    int scale = options.scale < 1 ? 1 : options.scale;
+    *w = width * scale;
+    *h = options.square_pixels ? height * scale : *w * 3 / 4;
+}
+
+Rect picture_rect(int fw, int fh, int ow, int oh, bool square_pixels) {
+    Rect r;
+    if (fw <= 0 || fh <= 0 || ow <= 0 || oh <= 0) return r;
+    double aspect = square_pixels ? static_cast<double>(fw) / fh : 4.0 / 3.0;
+    if (static_cast<double>(ow) / oh > aspect) {
+        r.h = oh;
+        r.w = static_cast<int>(std::lround(oh * aspect));
+    } else {
+        r.w = ow;
+        r.h = static_cast<int>(std::lround(ow / aspect));
+    }
+    r.x = (ow - r.w) / 2;
+    r.y = (oh - r.h) / 2;
+    return r;
+}
+
+int run_window(void (*entry)(), const pc::MachineConfig& config, const WindowOptions& options) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "cannot open a window: %s\n", SDL_GetError());
+        return -1;
+    }
+    bool cga = config.adapter == pc::Adapter::Cga;
+    int w, h;
+    initial_window_size(cga ? 320 : 640, cga ? 200 : 350, options, &w, &h);
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        // Keep the window on the screen: shrink the scale while too large.
+        WindowOptions o = options;
+        while (o.scale > 1 && (w > usable.w || h > usable.h)) {
+            --o.scale;
+            initial_window_size(cga ? 320 : 640, cga ? 200 : 350, o, &w, &h);
+        }
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SDL_Window* window =
+        SDL_CreateWindow(options.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!window) {
+        std::fprintf(stderr, "cannot open a window: %s\n", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return -1;
+    }
+    SDL_StopTextInput();  // keys only: no text input or input-method windows
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        std::fprintf(stderr, "cannot draw in the window: %s\n", SDL_GetError());
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return -1;
+    }
+
+    // Sound when there is a device; silence otherwise.
+    wave = SquareWave{};
+    kept_picture = WindowPicture{};
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        SDL_AudioSpec want{}, have{};
+        want.freq = 44100;
+        want.format = AUDIO_S16SYS;
+        want.channels = 1;
+        want.samples = 512;
+        want.callback = audio_callback;
+        wave.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (wave.device) {
+            wave.rate = have.freq > 0 ? have.freq : 44100;
+            SDL_PauseAudioDevice(wave.device, 0);
+        }
+    }
+
+    pc::FrontEnd* previous = &pc::reset_machine(config);
+    int code = -1;
+    if (!options.after_reset || options.after_reset()) {
+        WindowFrontEnd fe(window, renderer, options);
+        pc::set_front_end(&fe);
+        active = &fe;
+        active_entry = entry;
+        Fiber::prepare(window_program);
+        while (!Fiber::finished()) Fiber::resume();
+        code = fe.exit_code();
+        active = nullptr;
+        pc::set_front_end(previous);
+    }
+
+    if (wave.device) {
+        SDL_CloseAudioDevice(wave.device);
+        wave.device = 0;
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return code;
+}
+
+} // namespace host

@@ -1,0 +1,55 @@
+// The SDL2 window front end: the emulated screen in a window, the host
+// keyboard and mouse as the PC's, the speaker as a square wave, and time
+// from the host's monotonic clock.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "pc/machine.h"
+
+namespace host {
+
+struct WindowOptions {
+    int scale = 2;             // window size at start: scale x the screen width (4:3)
+    bool square_pixels = false;
+    bool fullscreen = false;
+    bool mouse = true;         // capture the host mouse for the PC's mouse
+    const char* title = "VORTEL";
+    // When non-zero: end the run after this much real time (for tests).
+    uint64_t time_limit_ms = 0;
+    // Called after the machine's power-on, before the program starts
+    // (machine options such as drives and printer sinks); false stops the
+    // run before it starts.
+    bool (*after_reset)() = nullptr;
+    // Keep a copy of the window's picture after every redraw (for tests).
+    bool keep_picture = false;
+};
+
+// The window's last picture when keep_picture was set: w x h pixels of
+// 0xRRGGBB, empty when nothing was drawn.
+struct WindowPicture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+};
+const WindowPicture& last_window_picture();
+
+// Window size at start for a screen width x height: scale x width wide,
+// with the height of the picture's aspect (4:3 or the pixels' own).
+void initial_window_size(int width, int height, const WindowOptions& options, int* w, int* h);
+
+// Where the picture of a frame of fw x fh goes in an output of ow x oh:
+// the largest centred rectangle of 4:3 (or of square pixels).
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+Rect picture_rect(int fw, int fh, int ow, int oh, bool square_pixels);
+
+// Power on the machine, open the window and run entry as the program
+// until it terminates, the window is closed (after confirmation) or the
+// time limit passes.  Returns the program's exit code (0 when the window
+// was closed); -1 when no window could be opened (message on stderr) or
+// after_reset failed.
+// The machine is left as the program left it, for screenshots.
+int run_window(void (*entry)(), const pc::MachineConfig& config, const WindowOptions& options);
+
+} // namespace host

@@ -1,0 +1,63 @@
+// The whole display layer against golden pictures: the EGA screen and a
+// 2-bit surface in memory drawn through the EGA program's band mode.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "display/display.h"
+#include "display/display_test_util.h"
+#include "display/golden_png.h"
+#include "display/test_picture.h"
+#include "pc/machine.h"
+
+using namespace display_test;
+
+namespace {
+
+void compare_with_golden(const char* name, int width, int height, const std::vector<uint8_t>& indices) {
+    const std::string path = golden_path(name);
+    if (update_golden()) {
+        ASSERT_TRUE(write_indexed_png(path, width, height, indices)) << path;
+        return;
+    }
+    int w = 0, h = 0;
+    std::vector<uint8_t> golden;
+    ASSERT_TRUE(read_indexed_png(path, w, h, golden))
+        << path << " is missing or unreadable; VORTEL_UPDATE_GOLDEN=1 writes it";
+    ASSERT_EQ(w, width);
+    ASSERT_EQ(h, height);
+    int differing = 0, first = -1;
+    for (size_t i = 0; i < indices.size(); ++i)
+        if (indices[i] != golden[i]) {
+            if (first < 0) first = static_cast<int>(i);
+            ++differing;
+        }
+    EXPECT_EQ(differing, 0) << "first at x " << first % width << ", row " << first / width << " from the top";
+}
+
+pc::Frame frame;
+
+TEST(Picture, EgaScreen) {
+    fresh_ega_screen();
+    draw_test_picture(display.drawing_height, true);
+    pc::render_frame(frame, false);
+    ASSERT_EQ(frame.width, 640);
+    ASSERT_EQ(frame.height, 350);
+    std::vector<uint8_t> indices(frame.index, frame.index + 640 * 350);
+    compare_with_golden("ega_primitives.png", 640, 350, indices);
+}
+
+TEST(Picture, TwoBitBandSurface) {
+    fresh_ega_screen();
+    std::vector<uint8_t> memory(0x4000, 0);
+    set_drawing_surface(make_drawing_surface(memory.data(), memory.size(), 0x2000, 192));
+    display.band_mode = 1;
+    draw_test_picture(display.drawing_height, false);
+    // The EGA screen is not drawn on while the band is the target.
+    for (int p = 0; p < 4; ++p)
+        for (int i = 0; i < 28000; ++i) ASSERT_EQ(pc::ega.planes[p][i], 0);
+    compare_with_golden("band_primitives.png", 320, 192, surface_pixels());
+    restore_screen_surface();
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+// The printer BIOS: status of each printer state, printing into the sinks,
+// and the injected faults.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include "pc/machine.h"
+
+namespace {
+
+using namespace pc;
+
+constexpr uint8_t FAILURE_BITS = PRN_TIMEOUT | PRN_IO_ERROR | PRN_OUT_OF_PAPER;
+
+std::string temp_path(const char* name) {
+    return std::string(::testing::TempDir()) + "vortel_pc_" + std::to_string(getpid()) + "_" + name;
+}
+
+std::string read_file(const std::string& path) {
+    std::string s;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        int c;
+        while ((c = std::fgetc(f)) != EOF) s.push_back(static_cast<char>(c));
+        std::fclose(f);
+    }
+    return s;
+}
+
+// The program's protocol for one byte: poll the status until not busy (at
+// most 8 x 65536 times), then print and check the error bits.
+enum class Sent { Ok, TimedOut, Failed };
+Sent send_byte(uint8_t b) {
+    bool ready = false;
+    for (uint32_t i = 0; i < 8u * 65536u && !ready; ++i) ready = printer.status(0) & PRN_NOT_BUSY;
+    if (!ready) return Sent::TimedOut;
+    return (printer.print(0, b) & FAILURE_BITS) ? Sent::Failed : Sent::Ok;
+}
+
+class PrinterTest : public ::testing::Test {
+protected:
+    VirtualFrontEnd* fe = nullptr;
+    void SetUp() override { fe = &reset_machine(MachineConfig{}); }
+    void TearDown() override { printer.close_sinks(); }
+};
+
+TEST_F(PrinterTest, StatusOfEachState) {
+    struct Case {
+        PrinterState state;
+        uint8_t status;  // AH=02h
+        bool not_busy;
+        uint8_t print_failure;  // failure bits AH=00h reports
+    };
+    const Case cases[] = {
+        {PrinterState::Ready, 0x90, true, 0},
+        {PrinterState::Off, 0x08, false, PRN_TIMEOUT | PRN_IO_ERROR},
+        {PrinterState::OutOfPaper, 0x38, false, PRN_TIMEOUT | PRN_IO_ERROR | PRN_OUT_OF_PAPER},
+        {PrinterState::Failing, 0x98, true, PRN_IO_ERROR},
+    };
+    for (const Case& c : cases) {
+        printer.reset();
+        printer.state = c.state;
+        EXPECT_EQ(printer.status(0), c.status) << int(c.state);
+        EXPECT_EQ(printer.initialise(0), c.status) << int(c.state);
+        EXPECT_EQ(bool(printer.status(0) & PRN_NOT_BUSY), c.not_busy);
+        EXPECT_EQ(printer.print(0, 'x') & FAILURE_BITS, c.print_failure) << int(c.state);
+        EXPECT_EQ(printer.memory_count, c.print_failure ? 0u : 1u) << int(c.state);
+    }
+    // Only the first printer exists.
+    EXPECT_EQ(printer.status(1), PRN_TIMEOUT);
+    EXPECT_EQ(printer.print(2, 'x'), PRN_TIMEOUT);
+}
+
+TEST_F(PrinterTest, OffPrinterTimesOutThePoll) {
+    printer.state = PrinterState::Off;
+    const uint64_t t0 = fe->now;
+    EXPECT_EQ(send_byte('A'), Sent::TimedOut);
+    // 524288 status reads, each a window: about half a second, not an hour.
+    const double seconds = double(fe->now - t0) / 1e9;
+    EXPECT_GT(seconds, 0.4);
+    EXPECT_LT(seconds, 2.0);
+    // The unchecked path: printing anyway waits the BIOS time-out.
+    const uint64_t t1 = fe->now;
+    EXPECT_TRUE(printer.print(0, 'A') & PRN_TIMEOUT);
+    EXPECT_GT(fe->now - t1, 100'000'000u);
+    EXPECT_EQ(printer.memory_count, 0u);
+}
+
+TEST_F(PrinterTest, FailAfterBytes) {
+    printer.fail_after_bytes = 3;
+    const Sent expect[] = {Sent::Ok, Sent::Ok, Sent::Ok, Sent::Failed, Sent::Failed};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(send_byte(static_cast<uint8_t>('a' + i)), expect[i]) << i;
+    EXPECT_EQ(printer.state, PrinterState::Failing);
+    ASSERT_EQ(printer.memory_count, 3u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(printer.memory), 3), "abc");
+}
+
+TEST_F(PrinterTest, FileSinkAppends) {
+    const std::string path = temp_path("printer.bin");
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("old", f);
+        std::fclose(f);
+    }
+    ASSERT_TRUE(printer.open_file_sink(path.c_str()));
+    const uint8_t bytes[] = {0x1B, '@', 0x00, 0xFF, '\n'};
+    for (uint8_t b : bytes) EXPECT_EQ(send_byte(b), Sent::Ok);
+    EXPECT_EQ(read_file(path), std::string("old\x1B@", 5) + std::string("\0\xFF\n", 3));
+    EXPECT_EQ(printer.memory_count, 5u);  // memory is kept as well
+    printer.close_sinks();
+    std::remove(path.c_str());
+}
+
+TEST_F(PrinterTest, PipeSinkFeedsTheCommand) {
+    const std::string path = temp_path("pipe.bin");
+    std::remove(path.c_str());
+    const std::string command = "cat > '" + path + "'";
+    ASSERT_TRUE(printer.open_pipe_sink(command.c_str()));
+    for (char c : std::string("PRINT")) EXPECT_EQ(send_byte(static_cast<uint8_t>(c)), Sent::Ok);
+    printer.close_sinks();  // waits for the command
+    EXPECT_EQ(read_file(path), "PRINT");
+    std::remove(path.c_str());
+}
+
+TEST_F(PrinterTest, BrokenSinkMakesThePrinterFail) {
+    ASSERT_TRUE(printer.open_pipe_sink("exit 0"));
+    usleep(100000);  // the command has ended: its pipe is broken
+    Sent last = Sent::Ok;
+    for (int i = 0; i < 10 && last == Sent::Ok; ++i) last = send_byte('x');
+    EXPECT_EQ(last, Sent::Failed);
+    EXPECT_EQ(printer.state, PrinterState::Failing);
+}
+
+TEST_F(PrinterTest, UnwritableFileIsRefused) {
+    EXPECT_FALSE(printer.open_file_sink("/nonexistent-dir/printer.bin"));
+}
+
+} // namespace

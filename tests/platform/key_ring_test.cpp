@@ -1,0 +1,143 @@
+// The key ring: capacity, reading order, front pushes and the Caps Lock rule.
+#include "platform_fixture.h"
+
+namespace {
+
+class KeyRingTest : public PlatformTest {
+protected:
+    // Types the first n distinct keys (make and release each).
+    void fill(int n) {
+        for (int i = 0; i < n; ++i) type({kDistinctScans[i], uint8_t(kDistinctScans[i] | 0x80)});
+    }
+};
+
+TEST_F(KeyRingTest, NextSlotWrapsAtTheEnd) {
+    EXPECT_EQ(next_ring_slot(0), 1);
+    EXPECT_EQ(next_ring_slot(KEY_RING_SLOTS - 2), KEY_RING_SLOTS - 1);
+    EXPECT_EQ(next_ring_slot(KEY_RING_SLOTS - 1), key_ring_start);
+}
+
+TEST_F(KeyRingTest, TwentyNineCodesFitTheThirtiethIsLostWithTheKeyErrorTone) {
+    fill(29);
+    EXPECT_EQ(key_ring_count(), 29);
+    EXPECT_EQ(tones_with(KEY_ERROR_DIVISOR), 0);
+
+    type({0x05});  // "4": no room
+    EXPECT_EQ(key_ring_count(), 29);
+    EXPECT_EQ(tones_with(KEY_ERROR_DIVISOR), 1);
+
+    // The loss reset the repeat filter: the key's next auto-repeat counts.
+    EXPECT_EQ(get_key(), 'q');
+    type({0x05});
+    std::vector<uint8_t> rest = drain();
+    ASSERT_EQ(rest.size(), 29u);
+    for (int i = 0; i < 28; ++i) EXPECT_EQ(rest[i], kDistinctChars[i + 1]) << i;
+    EXPECT_EQ(rest[28], '4');
+}
+
+TEST_F(KeyRingTest, FrontPushIntoAFullRingIsRefusedAndChangesNothing) {
+    fill(29);
+    const PlatformState before = platform;
+    push_key_front_raw('!');
+    push_key_front('!');
+    EXPECT_EQ(tones_with(KEY_ERROR_DIVISOR), 2);
+    EXPECT_EQ(platform.key_ring_head, before.key_ring_head);
+    EXPECT_EQ(platform.key_ring_tail, before.key_ring_tail);
+    EXPECT_EQ(std::vector<uint8_t>(platform.key_ring, platform.key_ring + KEY_RING_SLOTS),
+              std::vector<uint8_t>(before.key_ring, before.key_ring + KEY_RING_SLOTS));
+    EXPECT_TRUE(pc::cpu.interrupts_enabled);
+}
+
+TEST_F(KeyRingTest, FrontPushIntoAnEmptyRingUsesTheLastSlotAndAppendsFollowIt) {
+    ASSERT_EQ(platform.key_ring_head, key_ring_start);
+    push_key_front_raw(KEY_F5);
+    EXPECT_EQ(platform.key_ring_head, KEY_RING_SLOTS - 1);
+    EXPECT_EQ(platform.key_ring[KEY_RING_SLOTS - 1], KEY_F5);
+    EXPECT_TRUE(pc::cpu.interrupts_enabled);
+    type({0x2D, 0xAD});  // x
+    EXPECT_EQ(drain(), (std::vector<uint8_t>{KEY_F5, 'x'}));
+}
+
+TEST_F(KeyRingTest, PushedCodesAreReadLastPushedFirstBeforeQueuedOnes) {
+    type({0x2D, 0xAD});  // x
+    push_key_front('c');
+    push_key_front('b');
+    push_key_front('a');
+    EXPECT_EQ(drain(), (std::vector<uint8_t>{'a', 'b', 'c', 'x'}));
+}
+
+TEST_F(KeyRingTest, PeekOnAnEmptyRingReportsEmptyAndChangesNothing) {
+    uint8_t code = 0x5A;
+    EXPECT_FALSE(peek_key(&code));
+    EXPECT_EQ(code, 0x5A);
+    EXPECT_EQ(platform.key_ring_head, platform.key_ring_tail);
+    EXPECT_EQ(key_ring_count(), 0);
+
+    push_key_front_raw('k');
+    EXPECT_TRUE(peek_key(&code));
+    EXPECT_EQ(code, 'k');
+    EXPECT_EQ(key_ring_count(), 1);  // peeking leaves it there
+}
+
+TEST_F(KeyRingTest, CapsLockInvertsPushedLettersSoCommandReadersSeeThemAsPushed) {
+    caps_lock_on();
+    push_key_front('p');
+    push_key_front('Q');
+    uint8_t stored = 0;
+    ASSERT_TRUE(peek_key(&stored));
+    EXPECT_EQ(stored, 'q');
+    EXPECT_EQ(caps_lock_adjust(get_key()), 'Q');  // as a command reader takes it
+    EXPECT_EQ(get_key(), 'P');                    // get_key alone: as stored
+}
+
+TEST_F(KeyRingTest, RawPushAndCapsLockOffKeepTheCase) {
+    push_key_front('p');
+    EXPECT_EQ(get_key(), 'p');
+    caps_lock_on();
+    push_key_front_raw('p');
+    EXPECT_EQ(get_key(), 'p');
+}
+
+TEST_F(KeyRingTest, CapsLockRuleTouchesLettersOnly) {
+    caps_lock_on();
+    struct Case {
+        uint8_t in, out;
+    } cases[] = {{'A', 'a'}, {'Z', 'z'}, {'a', 'A'}, {'z', 'Z'},  {KEY_RETURN, KEY_RETURN},
+                 {KEY_QUIT, KEY_QUIT}, {KEY_F1, KEY_F1}, {'@', '@'}, {'[', '['}, {'`', '`'},
+                 {'{', '{'}, {'5', '5'}, {0xC1, 0xC1}, {0xE1, 0xE1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(caps_lock_adjust(c.in), c.out) << int(c.in);
+        push_key_front(c.in);
+        EXPECT_EQ(caps_lock_adjust(get_key()), c.in) << int(c.in);
+    }
+}
+
+TEST_F(KeyRingTest, LettersTypedWithCapsLockReachCommandReadersByShiftAlone) {
+    caps_lock_on();
+    type({0x1E, 0x9E, 0x2A, 0x1E, 0x9E, 0xAA});  // a, then Shift+a
+    uint8_t first = get_key(), second = get_key();
+    EXPECT_EQ(first, 'A');  // as the keyboard delivers them (line editor)
+    EXPECT_EQ(second, 'a');
+    EXPECT_EQ(caps_lock_adjust(first), 'a');  // as the command readers see them
+    EXPECT_EQ(caps_lock_adjust(second), 'A');
+}
+
+TEST_F(KeyRingTest, GetKeyWaitsForAKeyThatArrivesLater) {
+    fe->at(fe->now + 500000000ull, pc::VirtualFrontEnd::Event::KeyByte, 0x1F);  // s
+    const uint64_t t0 = fe->now;
+    EXPECT_EQ(get_key(), 's');
+    EXPECT_GE(fe->now - t0, 500000000ull);
+    EXPECT_TRUE(pc::cpu.interrupts_enabled);
+}
+
+TEST_F(KeyRingTest, PollingAnEmptyRingLetsTheMachineIdle) {
+    fe->at(fe->now + 2000000000ull, pc::VirtualFrontEnd::Event::KeyByte, 0x1F);  // s
+    int polls = 0;
+    while (!peek_key()) ++polls;
+    // The machine idles between polls: far fewer polls than the 10^6 that
+    // two seconds of bare interrupt windows would take.
+    EXPECT_LT(polls, 100000);
+    EXPECT_EQ(get_key(), 's');
+}
+
+}  // namespace
