@@ -151,11 +151,17 @@ uint8_t saturating_capacity(unsigned a, unsigned b) {
 
 } // namespace
 
-AppendRoom check_append_room(ItemKind kind, unsigned data_slots) {
+bool has_record_room(ItemKind kind) { return record_area(kind).has_room(record_size(kind)); }
+
+bool has_data_room(ItemKind kind, unsigned data_slots) {
+    if (kind == ItemKind::pad) return true;
     if (kind == ItemKind::symbol && data_slots == 0) data_slots = 1;
-    if (!record_area(kind).has_room(record_size(kind))) return AppendRoom::no_record_room;
-    if (kind != ItemKind::pad && !data_area(kind).has_room(size_t(data_slots) * slot_size(kind)))
-        return AppendRoom::no_data_room;
+    return data_area(kind).has_room(size_t(data_slots) * slot_size(kind));
+}
+
+AppendRoom check_append_room(ItemKind kind, unsigned data_slots) {
+    if (!has_record_room(kind)) return AppendRoom::no_record_room;
+    if (!has_data_room(kind, data_slots)) return AppendRoom::no_data_room;
     return AppendRoom::fits;
 }
 

@@ -169,8 +169,14 @@ inline TrackPoint current_track_point(unsigned i) {
 
 enum class AppendRoom : uint8_t { fits, no_record_room, no_data_room };
 
-// Room for one more record of the kind with a data block of data_slots
-// (a symbol text counts at least one slot).
+// Room for one more record of the kind, and for a data block of
+// data_slots in the kind's data area (a symbol text counts at least one
+// slot; pads own no data and always have room).  Commands that test the
+// data area first use these two in their own order.
+bool has_record_room(ItemKind kind);
+bool has_data_room(ItemKind kind, unsigned data_slots);
+
+// Both tests for one append, the record area first.
 AppendRoom check_append_room(ItemKind kind, unsigned data_slots);
 
 // Appends a record of the kind (all fields zero but these) with a data block

@@ -2,6 +2,14 @@
 
 #include <cstring>
 
+void set_symbol_name_key(const char* chars, size_t length) {
+    std::memset(db.symbol_name_key, ' ', SYMBOL_NAME_LENGTH);
+    for (size_t i = 0; i < length && i < SYMBOL_NAME_LENGTH; ++i) {
+        const char c = chars[i];
+        db.symbol_name_key[i] = uint8_t(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    }
+}
+
 bool add_definition_name(uint16_t index, uint16_t& row) {
     if (index >= MAX_DEFINITIONS) return false;
     DefinitionEntry& e = db.definition_table[index];
@@ -22,6 +30,23 @@ bool find_or_add_definition_name(uint16_t& row) {
     return add_definition_name(db.definition_count, row);
 }
 
+namespace {
+
+// Steps pos over `count` tracks or texts of a body, each sized by its first
+// byte, which may not exceed `max_first`.  False when a part runs past the
+// body's end.
+bool step_over_parts(const uint8_t* body, size_t length, unsigned count, uint8_t max_first,
+                     size_t (*size_of)(uint8_t), size_t& pos) {
+    for (unsigned i = 0; i < count; ++i) {
+        if (pos >= length || body[pos] > max_first) return false;
+        pos += size_of(body[pos]);
+        if (pos > length) return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool check_definition_body(const uint8_t* body, size_t length) {
     if (length < DEFINITION_HEADER_SIZE) return false;
     const unsigned tracks = load_le16(body);
@@ -30,20 +55,8 @@ bool check_definition_body(const uint8_t* body, size_t length) {
     const size_t pad_offset = load_le16(body + 6);
 
     size_t pos = DEFINITION_HEADER_SIZE;
-    for (unsigned t = 0; t < tracks; ++t) {
-        if (pos >= length) return false;
-        const uint8_t segments = body[pos];
-        if (segments > DEFINITION_MAX_SEGMENTS) return false;
-        pos += definition_track_size(segments);
-        if (pos > length) return false;
-    }
-    for (unsigned x = 0; x < texts; ++x) {
-        if (pos >= length) return false;
-        const uint8_t chars = body[pos];
-        if (chars > DEFINITION_MAX_TEXT_LENGTH) return false;
-        pos += definition_text_size(chars);
-        if (pos > length) return false;
-    }
+    if (!step_over_parts(body, length, tracks, DEFINITION_MAX_SEGMENTS, definition_track_size, pos)) return false;
+    if (!step_over_parts(body, length, texts, DEFINITION_MAX_TEXT_LENGTH, definition_text_size, pos)) return false;
     if (pos != pad_offset) return false;
     return pad_offset + size_t(DEFINITION_PAD_SIZE) * pads <= length;
 }
@@ -67,21 +80,22 @@ BodyLoad load_definition_body(uint16_t n, const uint8_t* body, uint16_t length) 
 
 namespace {
 
-// Walks the placed symbols with the current-symbol field.
+// The purge walks the placed symbols with the current-symbol fields.
+SymbolRecord walk_to_symbol(uint16_t s) {
+    db.current_item_number = s;
+    db.current_symbol = uint16_t((s - 1) * SymbolRecord::SIZE);
+    return current_symbol();
+}
+
 bool some_symbol_uses(uint16_t row) {
-    for (uint16_t s = 1; s <= db.symbol_count; ++s) {
-        db.current_item_number = s;
-        db.current_symbol = uint16_t((s - 1) * SymbolRecord::SIZE);
-        if (current_symbol().definition() == row) return true;
-    }
+    for (uint16_t s = 1; s <= db.symbol_count; ++s)
+        if (walk_to_symbol(s).definition() == row) return true;
     return false;
 }
 
 void renumber_symbols_above(uint16_t row) {
     for (uint16_t s = 1; s <= db.symbol_count; ++s) {
-        db.current_item_number = s;
-        db.current_symbol = uint16_t((s - 1) * SymbolRecord::SIZE);
-        SymbolRecord sym = current_symbol();
+        SymbolRecord sym = walk_to_symbol(s);
         if (sym.definition() > row) sym.set_definition(uint16_t(sym.definition() - 1));
     }
 }
@@ -132,5 +146,5 @@ PlacedPoint place_body_point(int16_t x, int16_t y, uint8_t orientation, uint16_t
         px = turned_x;
     }
     if (orientation & ORIENT_MIRRORED) px = int16_t(-px);
-    return {int16_t(px + position_of(origin_x_word)), int16_t(py + position_of(origin_y_word))};
+    return {int16_t(px + position_of(origin_x_word)), int16_t(py + origin_y_word)};
 }

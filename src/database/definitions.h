@@ -17,6 +17,11 @@ inline uint16_t definition_body_length(uint16_t n) {
     return uint16_t(e.end + 1 - e.start);
 }
 
+// Fills symbol_name_key from typed characters: at most 12 of them, the
+// letters a to z in upper case and every other character as it is, then
+// blanks to 12 bytes.  No characters give a key of 12 blanks.
+void set_symbol_name_key(const char* chars, size_t length);
+
 // Looks symbol_name_key up in rows 1 to definition_count (all 12 bytes
 // compared).  Found: true with that row.  Not found: false, writing
 // nothing, when all rows are in use (message 47); otherwise the name goes
@@ -59,8 +64,10 @@ void purge_orphan_definitions();
 
 // A body point placed by a symbol: turned anticlockwise by the quarter
 // turns of the orientation, x negated when mirrored, then moved by the
-// origin (13-bit positions of the origin words).  Signed 16-bit design
-// units, since a point may fall outside the design.
+// origin.  The origin's x is the x word without its top 3 bits (they hold
+// the symbol's layer); its y is the y word as stored, which carries no
+// other field.  Signed 16-bit design units, since a point may fall outside
+// the design.
 struct PlacedPoint {
     int16_t x;
     int16_t y;

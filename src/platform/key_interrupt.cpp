@@ -90,8 +90,7 @@ void key_interrupt_handler() {
     if (scan == SCAN_ALT) {
         platform.alt_keypad_code = 0;
     } else if (scan == (SCAN_ALT | RELEASE_BIT)) {
-        const uint8_t v = platform.alt_keypad_code;
-        if ((v >= 0x20 && v <= 0xAF) || v >= 0xE0) push_key_front_raw(v);
+        if (is_key_alt_code(platform.alt_keypad_code)) push_key_front_raw(platform.alt_keypad_code);
     } else {
         // The shift flags do not count this key yet.
         const uint8_t flags = pc::bios_keyboard.shift_flags();

@@ -47,6 +47,7 @@ inline constexpr uint8_t KEY_QUIT = 0x1B;        // Shift+F10, Ctrl+C
 inline constexpr uint8_t KEY_MIDDLE_BUTTON = 0x70;  // "p", middle mouse button
 // Alt with a decimal value on the keypad gives that value when it lies in
 // 0x20..0xAF or 0xE0..0xFF.
+inline constexpr bool is_key_alt_code(uint8_t v) { return (v >= 0x20 && v <= 0xAF) || v >= 0xE0; }
 
 // Bits of held_cursor_keys.
 inline constexpr uint8_t HELD_HOME = 0x01;
@@ -71,12 +72,15 @@ inline constexpr uint32_t TONE_UNIT_LOOPS = 6500;     // busy-loop iterations a 
 // ---------------------------------------------------------------------------
 // Program-wide state of the platform services.
 
-struct PlatformState {
-    // Key ring: codes are read at the head; the tail is the first free slot.
+// The key ring: codes are read at the head; the tail is the first free
+// slot; head = tail when it is empty.
+struct KeyRing {
     uint8_t key_ring[KEY_RING_SLOTS] = {};
     uint8_t key_ring_head = key_ring_start;
     uint8_t key_ring_tail = key_ring_start;
+};
 
+struct PlatformState : KeyRing {
     // Keyboard interrupt.
     uint8_t held_cursor_keys = 0;  // HELD_* bits of the navigation keys now down
     uint8_t grey_plus_held = 0;    // 1 while the keypad + key is down

@@ -102,6 +102,14 @@ bool write_temp_file() {
     return ok && closed;
 }
 
+// DOS's create refuses to replace a read-only file, and so does the save:
+// a USER.DEF that cannot be opened for writing stays as it is.
+bool user_defaults_file_replaceable() {
+    pc::DosResult r = pc::dos.open(USER_DEFAULTS_FILE_NAME, pc::DOS_OPEN_WRITE);
+    if (r.ok) return pc::dos.close(r.ax).ok;
+    return r.ax == pc::DOS_FILE_NOT_FOUND;
+}
+
 // Put the temporary file in the place of USER.DEF, keeping the old file
 // until the new one is in place.
 bool replace_user_defaults_file() {
@@ -120,7 +128,8 @@ bool replace_user_defaults_file() {
 }  // namespace
 
 bool save_user_defaults() {
-    if (write_temp_file() && replace_user_defaults_file()) return true;
+    if (user_defaults_file_replaceable() && write_temp_file() && replace_user_defaults_file())
+        return true;
     pc::dos.remove(TEMP_NAME);
     show_message(43);
     return false;

@@ -18,7 +18,7 @@ constexpr uint8_t EDITOR_FILING = 6;
 constexpr uint8_t HELD_STEP_LEFT = HELD_LEFT | HELD_HOME | HELD_END;
 constexpr uint8_t HELD_STEP_RIGHT = HELD_RIGHT | HELD_PGUP | HELD_PGDN;
 
-// Characters a file name, mask or path may take in the filing loop.
+// Characters a file name or path may take in the filing loop.
 bool filing_character(uint8_t c) {
     if (c >= '0' && c <= '9') return true;
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;

@@ -166,6 +166,28 @@ INSTANTIATE_TEST_SUITE_P(
         FullCase{"symbol_text_5000", ItemKind::symbol, 20, 250, 0, AppendRoom::no_data_room}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Areas, RecordAndDataRoomAreTestedApart) {
+    db.symbol_records_used = symbol_records_limit;
+    db.symbol_text_used = symbol_text_limit;
+    EXPECT_FALSE(has_record_room(ItemKind::symbol));
+    EXPECT_FALSE(has_data_room(ItemKind::symbol, 0));  // a symbol text takes a byte even when empty
+    EXPECT_EQ(check_append_room(ItemKind::symbol, 0), AppendRoom::no_record_room);
+
+    db.symbol_records_used = 0;
+    EXPECT_TRUE(has_record_room(ItemKind::symbol));
+    EXPECT_EQ(check_append_room(ItemKind::symbol, 0), AppendRoom::no_data_room);
+
+    db.text_chars_used = text_chars_limit;
+    EXPECT_TRUE(has_data_room(ItemKind::text, 0));  // a text may own no characters
+    EXPECT_FALSE(has_data_room(ItemKind::text, 1));
+    db.track_points_used = track_points_limit - 9;
+    EXPECT_TRUE(has_data_room(ItemKind::track, 1));
+    EXPECT_FALSE(has_data_room(ItemKind::track, 2));
+    db.pads_used = pads_limit - 4;
+    EXPECT_FALSE(has_record_room(ItemKind::pad));
+    EXPECT_TRUE(has_data_room(ItemKind::pad, 0));
+}
+
 TEST_F(Areas, LastTrackGrowsInPlace) {
     add_track(3, 3, 100);
     add_track(2, 2, 200);

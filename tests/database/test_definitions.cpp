@@ -380,4 +380,34 @@ TEST(PlaceBodyPointEdges, PointsMayFallOutsideTheDesign) {
     EXPECT_EQ(p.y, 3);
 }
 
+TEST(PlaceBodyPointEdges, OriginXDropsTheLayerBitsAndOriginYIsTheWholeWord) {
+    // The y word holds no other field: a stray top bit moves the symbol's
+    // points as it moves its origin, out of the design.
+    uint8_t raw[11] = {};
+    SymbolRecord s(raw);
+    s.set_x_word(0x6000 | 100);
+    s.set_y_word(0x2000 | 100);
+    s.set_orientation(1);
+    const PlacedPoint p = place_body_point(s, 5, 0);
+    EXPECT_EQ(p.x, 100);
+    EXPECT_EQ(p.y, 0x2000 + 100 + 5);
+}
+
+TEST(SymbolNameKey, TypedNamesBecomeUpperCaseAndBlankPadded) {
+    struct Case { std::string typed; std::string key; };
+    const Case cases[] = {
+        {"r12", "R12         "},
+        {"", "            "},
+        {"ab-z{`@ 9", "AB-Z{`@ 9   "},
+        {"abcdefghijklmnop", "ABCDEFGHIJKL"},
+        {"\xe4x", "\xe4X          "},  // only a to z change
+    };
+    for (const Case& c : cases) {
+        std::memset(db.symbol_name_key, 'Q', SYMBOL_NAME_LENGTH);
+        set_symbol_name_key(c.typed.data(), c.typed.size());
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(db.symbol_name_key), SYMBOL_NAME_LENGTH), c.key)
+            << c.typed;
+    }
+}
+
 } // namespace

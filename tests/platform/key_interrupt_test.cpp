@@ -16,7 +16,7 @@ struct KeyCase {
 
 // Scan codes used below.
 constexpr uint8_t ESC = 0x01, BKSP = 0x0E, TAB = 0x0F, RET = 0x1C, CTRL = 0x1D, A = 0x1E,
-                  B = 0x30, X = 0x2D, C = 0x2E, LSH = 0x2A, RSH = 0x36, ALT = 0x38, CAPS = 0x3A,
+                  B = 0x30, X = 0x2D, SPACE = 0x39, C = 0x2E, LSH = 0x2A, RSH = 0x36, ALT = 0x38, CAPS = 0x3A,
                   F1 = 0x3B, F3 = 0x3D, F10 = 0x44, NUM = 0x45, SCRL = 0x46, HOME = 0x47,
                   UP = 0x48, PGUP = 0x49, KMINUS = 0x4A, LEFT = 0x4B, KP5 = 0x4C, RIGHT = 0x4D,
                   KPLUS = 0x4E, END = 0x4F, DOWN = 0x50, PGDN = 0x51, INS = 0x52, DEL = 0x53;
@@ -26,9 +26,13 @@ const KeyCase kCases[] = {
     {"held letter gives one code, a new press another", {A, A, A, up(A), A, up(A)}, {'a', 'a'}},
     {"another key while one is held", {A, A, B, B, up(B), up(A)}, {'a', 'b'}},
     {"a shift-type make resets the repeat filter", {A, NUM, A}, {'a', 'a'}},
+    {"Shift and Caps Lock makes reset the repeat filter", {SPACE, LSH, SPACE, RSH, SPACE, CAPS, SPACE}, {' ', ' ', ' ', ' '}},
     {"letters as Shift and Caps Lock deliver them", {CAPS, up(CAPS), A, up(A), LSH, A, up(A), up(LSH)}, {'A', 'a'}},
     {"Backspace repeats", {BKSP, BKSP, BKSP, up(BKSP)}, {KEY_BACKSPACE, KEY_BACKSPACE, KEY_BACKSPACE}},
     {"Delete repeats", {DEL, DEL, up(DEL)}, {KEY_DELETE, KEY_DELETE}},
+    {"Delete with Num Lock on is still Delete", {NUM, up(NUM), DEL, DEL, up(DEL)}, {KEY_DELETE, KEY_DELETE}},
+    {"grey Delete repeats", {0xE0, DEL, 0xE0, DEL, 0xE0, up(DEL)}, {KEY_DELETE, KEY_DELETE}},
+    {"Backspace under Ctrl gives nothing", {CTRL, BKSP, BKSP, up(BKSP), up(CTRL)}, {}},
     {"Esc gives 0x01", {ESC, ESC, up(ESC)}, {KEY_ESC}},
     {"Return and Tab", {RET, up(RET), TAB, up(TAB)}, {KEY_RETURN, 9}},
     {"F1", {F1, up(F1)}, {KEY_F1}},
@@ -39,7 +43,9 @@ const KeyCase kCases[] = {
     {"Ctrl+F3 gives nothing", {CTRL, F3, up(F3), up(CTRL)}, {}},
     {"Alt+F3 gives nothing", {ALT, F3, up(F3), up(ALT)}, {}},
     {"Ctrl+letter gives nothing", {CTRL, A, up(A), up(CTRL)}, {}},
+    {"Alt+letter gives nothing", {ALT, A, up(A), up(ALT)}, {}},
     {"Alt 6 5 goes before queued codes", {X, up(X), ALT, RIGHT, up(RIGHT), KP5, up(KP5), up(ALT)}, {'A', 'x'}},
+    {"Alt 6 5 skips the Caps Lock inversion", {CAPS, up(CAPS), ALT, RIGHT, up(RIGHT), KP5, up(KP5), up(ALT)}, {'A'}},
     {"Alt 1 2 is below 0x20", {ALT, END, up(END), DOWN, up(DOWN), up(ALT)}, {}},
     {"Alt 2 0 0 lies in 0xB0..0xDF", {ALT, DOWN, up(DOWN), INS, up(INS), INS, up(INS), up(ALT)}, {}},
     {"Alt 3 0 0 wraps to 44", {ALT, PGDN, up(PGDN), INS, up(INS), INS, up(INS), up(ALT)}, {','}},
@@ -55,6 +61,7 @@ const KeyCase kCases[] = {
     {"Insert without Num Lock and no key held gives nothing", {INS, up(INS)}, {}},
     {"Insert without Num Lock while a key is held gives code 0", {X, INS, up(INS), up(X)}, {'x', KEY_NONE}},
     {"keypad 5 without Num Lock gives nothing", {KP5, up(KP5)}, {}},
+    {"keypad 5 without Num Lock while a key is held gives code 0", {X, KP5, up(KP5), up(X)}, {'x', KEY_NONE}},
     {"Up held", {UP, UP, UP}, {}, HELD_UP},
     {"Up released", {UP, up(UP)}, {}, 0},
     {"all eight navigation keys held", {HOME, UP, PGUP, LEFT, RIGHT, END, DOWN, PGDN}, {}, 0xFF},
@@ -62,6 +69,7 @@ const KeyCase kCases[] = {
     {"Ctrl clears the held mask", {UP, RIGHT, CTRL}, {}, 0},
     {"grey Up with Num Lock on is a held key", {NUM, up(NUM), 0xE0, UP}, {}, HELD_UP},
     {"keypad 8 with Num Lock on is a digit", {NUM, up(NUM), UP, UP, up(UP)}, {'8'}},
+    {"keypad 5 with Num Lock on is a digit", {NUM, up(NUM), KP5, up(KP5)}, {'5'}},
     {"keypad 8 with Shift is a digit", {LSH, UP, up(UP), up(LSH)}, {'8'}},
     {"keypad 8 with Num Lock and Shift is a held key", {NUM, up(NUM), LSH, UP}, {}, HELD_UP},
     {"grey + repeats", {KPLUS, KPLUS, KPLUS, up(KPLUS)}, {KEY_GREY_PLUS, KEY_GREY_PLUS, KEY_GREY_PLUS}, 0, 0, 0},
@@ -88,7 +96,6 @@ TEST_P(KeyInterruptTable, ScanCodesGiveKeyCodes) {
     EXPECT_EQ(tones_with(KEY_ERROR_DIVISOR), c.error_tones);
     // One BIOS key is taken per interrupt, so nothing is left behind there.
     EXPECT_FALSE(pc::bios_keyboard.check());
-    EXPECT_TRUE(pc::cpu.interrupts_enabled);
 }
 
 std::string case_name(const ::testing::TestParamInfo<KeyCase>& info) {

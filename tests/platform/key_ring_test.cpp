@@ -58,6 +58,47 @@ TEST_F(KeyRingTest, FrontPushIntoAnEmptyRingUsesTheLastSlotAndAppendsFollowIt) {
     EXPECT_EQ(drain(), (std::vector<uint8_t>{KEY_F5, 'x'}));
 }
 
+// Records the interrupt flag at every change of what the speaker sounds.
+struct ToneWatch : pc::VirtualFrontEnd {
+    int changes = 0, changes_with_interrupts = 0;
+    void speaker_changed(bool, double) override {
+        ++changes;
+        changes_with_interrupts += pc::cpu.interrupts_enabled;
+    }
+};
+ToneWatch tone_watch;
+
+TEST_F(KeyRingTest, RingOperationsEndWithInterruptsEnabledAndARefusalSoundsBeforeThat) {
+    // As the keyboard interrupt calls them: with interrupts disabled.
+    pc::cpu.cli();
+    push_key_front_raw('a');
+    EXPECT_TRUE(pc::cpu.interrupts_enabled);
+    pc::cpu.cli();
+    push_key_front('b');
+    EXPECT_TRUE(pc::cpu.interrupts_enabled);
+    pc::cpu.cli();
+    EXPECT_TRUE(peek_key());
+    EXPECT_TRUE(pc::cpu.interrupts_enabled);
+    pc::cpu.cli();
+    EXPECT_EQ(get_key(), 'b');
+    EXPECT_TRUE(pc::cpu.interrupts_enabled);
+    EXPECT_EQ(drain(), std::vector<uint8_t>{'a'});
+
+    fill(29);
+    static_cast<pc::VirtualFrontEnd&>(tone_watch) = *fe;
+    pc::set_front_end(&tone_watch);
+    push_key_front_raw('c');  // refused
+    EXPECT_TRUE(pc::cpu.interrupts_enabled);
+    pc::cpu.cli();
+    push_key_front('d');  // refused
+    EXPECT_TRUE(pc::cpu.interrupts_enabled);
+    *fe = tone_watch;
+    pc::set_front_end(fe);
+    EXPECT_EQ(tones_with(KEY_ERROR_DIVISOR), 2);
+    EXPECT_GE(tone_watch.changes, 4);  // on and off, twice
+    EXPECT_EQ(tone_watch.changes_with_interrupts, 0);
+}
+
 TEST_F(KeyRingTest, PushedCodesAreReadLastPushedFirstBeforeQueuedOnes) {
     type({0x2D, 0xAD});  // x
     push_key_front('c');

@@ -79,12 +79,27 @@ TEST_F(PlatformTest, AfterRestoreKeysGoToTheBiosAlone) {
     EXPECT_EQ(w.ch, 'a');
 }
 
+int g_old_break_calls = 0;
+void old_break_handler() { ++g_old_break_calls; }
+
 TEST_F(PlatformTest, CtrlBreakDoesNotReachTheOldBreakHandler) {
-    // The BIOS calls interrupt 1Bh on Ctrl+Break; ours returns at once.
-    type({0x1D, 0x46, 0xC6, 0x9D});
+    // A break handler in place before the program's.
+    restore_interrupt_vectors();
+    pc::cpu.set_vector(0x1B, pc::cpu.register_handler(old_break_handler));
+    install_interrupt_vectors();
+    g_old_break_calls = 0;
+
+    // The BIOS calls interrupt 1Bh on Ctrl+Break (Ctrl+Scroll Lock, and
+    // E0 46 of the enhanced keyboard); ours returns at once.
+    type({0x1D, 0x46, 0xC6, 0xE0, 0x46, 0xE0, 0xC6, 0x9D});
     pc::cpu.int_n(0x23);
-    EXPECT_EQ(drain(), std::vector<uint8_t>{KEY_SCROLL_LOCK});
-    EXPECT_FALSE(fe->terminated);
+    EXPECT_EQ(g_old_break_calls, 0);
+    EXPECT_EQ(drain(), (std::vector<uint8_t>{KEY_SCROLL_LOCK, KEY_SCROLL_LOCK}));
+
+    // Given back, the old handler is reached again.
+    restore_interrupt_vectors();
+    type({0x1D, 0x46, 0xC6, 0x9D});
+    EXPECT_EQ(g_old_break_calls, 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -112,11 +127,18 @@ TEST_F(CriticalErrorTest, AWriteProtectedDiskFailsTheCallAtOnceWithTheCallersReq
     const uint64_t t0 = fe->now;
     const pc::DosResult r = pc::dos.create("C:\\BOARD.PCB", 0);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.ax >> 8, 0x3C);  // the service number where the error code would be
+    EXPECT_EQ(r.ax, 0x3C00);  // the caller's request where the error code would be
     EXPECT_LT(fe->now - t0, TICK_NS);  // no prompt, no retries
     struct stat st;
     EXPECT_NE(stat((dir + "/BOARD.PCB").c_str(), &st), 0);
     EXPECT_FALSE(fe->terminated);
+
+    // Under the handler found at start-up the same failure ends differently.
+    restore_interrupt_vectors();
+    const pc::DosResult before = pc::dos.create("C:\\BOARD.PCB", 0);
+    EXPECT_FALSE(before.ok);
+    EXPECT_EQ(before.ax, pc::DOS_FAIL_ON_INT24);
+    install_interrupt_vectors();
 
     // The disk comes back: the program goes on as before.
     pc::dos.fault[2] = pc::DiskFault::None;
@@ -150,7 +172,8 @@ TEST_F(PlatformTest, MouseVectorIsDefaultWhenItIsTheMostFrequentOfThe34hTo3FhVec
         {"all distinct: the first", "ABCDEFGHIJKL", 'A', true},
         {"all distinct: another", "ABCDEFGHIJKL", 'C', false},
         {"empty mouse vector", "AAAAAAAAAAAA", '0', true},
-        {"empty vectors are counted too", "00000AAAA000", '0', true},
+        {"empty vectors are counted too", "0000000AAAAA", 'A', false},
+        {"an empty vector wins a tie as the earliest", "000000AAAAAA", 'A', false},
     };
     for (const VectorCase& c : cases) {
         for (int i = 0; i < 12; ++i) pc::cpu.set_vector(uint8_t(0x34 + i), vector_for(c.tally[i]));
@@ -341,11 +364,33 @@ TEST_F(WaitTest, AMouseButtonEndsTheWaitWhenAMouseIsPresent) {
     EXPECT_EQ(drain(), std::vector<uint8_t>{KEY_RETURN});
 }
 
+TEST_F(WaitTest, WithoutAMouseTheWaitLeavesTheButtonsAlone) {
+    start_at(5000);
+    ASSERT_EQ(platform.has_mouse, 0);
+    pc::mouse.host_button(0, true);
+    pc::mouse.host_button(0, false);
+    wait_ticks_or_key(1);
+    EXPECT_EQ(pc::bios_clock.count, 5016u);
+    EXPECT_FALSE(peek_key());
+    EXPECT_EQ(pc::mouse.button_presses(0), 1);  // never asked for
+}
+
 TEST_F(WaitTest, AWaitAcrossMidnightEndsAtTheFirstReadingAfterIt) {
-    start_at(pc::TICKS_PER_DAY - 10);
-    wait_ticks_or_key(5);
-    EXPECT_LE(pc::bios_clock.count, 1u);
-    EXPECT_FALSE(pc::bios_clock.read().midnight);  // the wait took the flag
+    struct Case {
+        uint32_t ticks_to_midnight;
+        uint8_t n;
+    } cases[] = {
+        {10, 5},
+        // The count's low 16 bits go from 0xFFD8 round to 0: only the
+        // midnight flag can end this wait early.
+        {0xB0 + 40, 255},
+    };
+    for (const Case& c : cases) {
+        start_at(pc::TICKS_PER_DAY - c.ticks_to_midnight);
+        wait_ticks_or_key(c.n);
+        EXPECT_EQ(pc::bios_clock.count, 0u) << c.ticks_to_midnight;
+        EXPECT_FALSE(pc::bios_clock.read().midnight);  // the wait took the flag
+    }
 }
 
 // A timer handler that now and then counts two ticks in one interrupt, as

@@ -215,7 +215,7 @@ TEST_F(UserDefaultsTest, FieldsOutOfRangeKeepTheirValues) {
         {"backup 7", 1, 7},
         {"backup 35", 1, 35},
         {"printer 13", 3, 13},
-        {"paper 1633", 4, 0x61},
+        {"paper 865", 4, 0x61},
         {"cursor 3", 6, 3},
         {"pads only 2", 7, 2},
         {"solder 2", 8, 2},
@@ -353,6 +353,38 @@ TEST_F(UserDefaultsTest, FailedSaveWithoutAnOldFileLeavesNoFile) {
     EXPECT_FALSE(save_user_defaults());
     pc::dos.disk_free_bytes = -1;
     EXPECT_FALSE(fs::exists(file()));
+    EXPECT_FALSE(fs::exists(file("USER.$$$")));
+    EXPECT_EQ(ui.last_error_number, 43);
+}
+
+TEST_F(UserDefaultsTest, ReadOnlyFileIsNotReplaced) {
+    const std::vector<uint8_t> old_file = {'T', 'A', 'R', 'V', 4, 5, 6};
+    write_file(old_file);
+    fs::permissions(file(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    settings.user_defaults = other_block();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_FALSE(save_user_defaults()) << attempt;
+        EXPECT_EQ(read_file(), old_file) << attempt;
+        EXPECT_EQ(ui.last_error_number, 43) << attempt;
+        EXPECT_FALSE(fs::exists(file("USER.$$$"))) << attempt;
+        EXPECT_FALSE(fs::exists(file("USER.###"))) << attempt;
+    }
+    // Once writable again, the save goes through.
+    fs::permissions(file(), fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_TRUE(save_user_defaults());
+    EXPECT_EQ(read_file().size(), USER_DEFAULTS_FILE_SIZE);
+    EXPECT_FALSE(fs::exists(file("USER.###")));
+}
+
+TEST_F(UserDefaultsTest, FailedReplaceKeepsTheOldFile) {
+    // The old file cannot be moved aside: an entry of the backup name is in
+    // the way and cannot be deleted.
+    const std::vector<uint8_t> old_file = {'T', 'A', 'R', 'V', 7, 8, 9};
+    write_file(old_file);
+    fs::create_directory(file("USER.###"));
+    settings.user_defaults = other_block();
+    EXPECT_FALSE(save_user_defaults());
+    EXPECT_EQ(read_file(), old_file);
     EXPECT_FALSE(fs::exists(file("USER.$$$")));
     EXPECT_EQ(ui.last_error_number, 43);
 }

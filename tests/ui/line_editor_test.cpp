@@ -121,6 +121,48 @@ TEST_F(LineEditorTest, LongTextIsShownUpToColumn38AndScrollsOneCellAStep) {
     EXPECT_EQ(message_row(), (std::string(PROMPT) + " " + t.substr(0, 26)).substr(2));
 }
 
+TEST_F(LineEditorTest, RemovalsBringTheTextBeyondTheRowIntoColumn38) {
+    std::string t;
+    for (int i = 0; i < 60; ++i) t += char('A' + i % 26);
+    // Delete at the start: columns 15 to 38 show the text from index 1.
+    begin(t, 250);
+    press("Del");
+    press("Return");
+    EXPECT_TRUE(edit_line());
+    EXPECT_EQ(message_row(), std::string(PROMPT) + " " + t.substr(1, 24));
+
+    // Backspace in a scrolled row: the cursor moves back to column 37 and
+    // column 38 takes the character after the one under the cursor.
+    SetUp();
+    begin(t, 250);
+    step("Right", 30);  // index 30 at column 38, row scrolled by 7
+    press("Backspace");
+    press("Return");
+    EXPECT_TRUE(edit_line());
+    const std::string edited = t.substr(0, 29) + t.substr(30);
+    EXPECT_EQ(text(), edited);
+    EXPECT_EQ(ui.line_edit.line_edit_index, 29);
+    EXPECT_EQ(ui.line_edit.line_edit_column, 37);
+    EXPECT_EQ(message_row(), (std::string(PROMPT) + " " + edited).substr(7, 39));
+}
+
+TEST_F(LineEditorTest, InsertingAtColumn38InsideTheTextShowsTheNextCharacter) {
+    std::string t;
+    for (int i = 0; i < 30; ++i) t += char('a' + i % 26);
+    begin(t, 250);
+    step("Right", 23);  // index 23 at column 38
+    type("#");
+    press("Return");
+    EXPECT_TRUE(edit_line());
+    const std::string edited = t.substr(0, 23) + "#" + t.substr(23);
+    EXPECT_EQ(text(), edited);
+    EXPECT_EQ(ui.line_edit.line_edit_index, 24);
+    EXPECT_EQ(ui.line_edit.line_edit_column, 38);
+    // The row scrolled by one; column 38 shows the character under the
+    // cursor.
+    EXPECT_EQ(message_row(), (std::string(PROMPT) + " " + edited).substr(1, 39));
+}
+
 TEST_F(LineEditorTest, AtColumnZeroBackspaceBeepsAndStepLeftScrollsBack) {
     std::string t;
     for (int i = 0; i < 60; ++i) t += char('a' + i % 26);

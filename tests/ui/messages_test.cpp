@@ -86,10 +86,16 @@ TEST_F(MessageTest, PromptReturnsAtOnceAndForcesAStatusRedraw) {
 }
 
 TEST_F(MessageTest, MessageOverwritesTheRowButNotBeyondColumn38) {
+    set_text_cursor(MESSAGE_ROW, 39);
+    put_string("ZZ$", 7);
     show_message(14);
+    EXPECT_EQ(message_row(), "Please key in width for the whole trackZZ");
     show_message(41);
-    // The shorter text's blanks replace the longer one's characters.
-    EXPECT_EQ(message_row(), "Editing text :");
+    // The shorter text's blanks replace the longer one's characters; the
+    // cells from column 39 on are left alone.
+    EXPECT_EQ(message_row(), "Editing text :" + std::string(25, ' ') + "ZZ");
+    set_text_cursor(MESSAGE_ROW, 39);
+    put_string("  $", 7);
     // A message is never drawn in XOR mode.
     set_xor_mode();
     show_message(41);
@@ -163,9 +169,36 @@ TEST_F(MessageTest, FlushAndWaitKeyDropsWaitingKeys) {
 
 TEST_F(MessageTest, WaitKeyReadsMouseButtons) {
     platform.has_mouse = 1;
-    fe->at(at, pc::VirtualFrontEnd::Event::MouseButton, 1, 1);
-    fe->at(at + 20 * MS, pc::VirtualFrontEnd::Event::MouseButton, 1, 0);
+    auto click = [&](int button) {
+        fe->at(at, pc::VirtualFrontEnd::Event::MouseButton, button, 1);
+        fe->at(at + 20 * MS, pc::VirtualFrontEnd::Event::MouseButton, button, 0);
+        at += 100 * MS;
+    };
+    click(1);
     EXPECT_EQ(wait_key(), KEY_ESC);
+    click(0);
+    EXPECT_EQ(wait_key(), KEY_RETURN);
+    // The middle button counts only on a three-button mouse; under Caps
+    // Lock its "p" still reads as "p".
+    click(2);
+    type("k");
+    EXPECT_EQ(wait_key(), 'k');
+    platform.pointer_buttons = 3;
+    caps_lock();
+    click(2);
+    EXPECT_EQ(wait_key(), 'p');
+}
+
+TEST_F(MessageTest, MouseButtonEndsAnErrorAndIsTheNextKey) {
+    platform.has_mouse = 1;
+    const uint64_t t0 = fe->now;
+    at = t0 + 1000 * MS;
+    fe->at(at, pc::VirtualFrontEnd::Event::MouseButton, 0, 1);
+    fe->at(at + 20 * MS, pc::VirtualFrontEnd::Event::MouseButton, 0, 0);
+    show_message(19);
+    EXPECT_LT(ticks_since(t0), 30.0);
+    ASSERT_EQ(key_ring_count(), 1);
+    EXPECT_EQ(wait_key(), KEY_RETURN);
 }
 
 TEST_F(MessageTest, YesNoLoopsUntilYOrN) {
