@@ -285,6 +285,15 @@ uint8_t Cpu::in(uint16_t port) {
 }
 
 void Cpu::out(uint16_t port, uint8_t value) {
+    // Programming the EGA registers with the values they hold already shows
+    // neither a wait nor work: a waiting loop that selects its drawing colour
+    // on every pass still idles, and a run of such writes without polls is
+    // no wait.  Any other write shows the program at work.
+    if (port >= 0x3C4 && port <= 0x3CF && adapter == Adapter::Ega && ega.write_port_changes_nothing(port, value)) {
+        window_();
+        ega.write_port(port, value);
+        return;
+    }
     window();
     switch (port) {
     case 0x20:  // end of interrupt: delivery ends with the handler

@@ -95,7 +95,11 @@ struct Cpu {
     void busy_loop(uint32_t iterations);
 
     // I/O ports.  Each access is an interrupt window (reads of the status
-    // ports 3BAh/3DAh are polling windows).  20h: end of interrupt
+    // ports 3BAh/3DAh are polling windows; writes of the EGA sequencer and
+    // graphics controller that change no register, see
+    // Ega::write_port_changes_nothing, neither end nor extend a run of
+    // polling windows; a read or write of EGA video memory ends one).
+    // 20h: end of interrupt
     // (accepted; delivery ends with the handler); 60h keyboard data; 61h,
     // 42h, 43h speaker; 3C0h-3CFh the EGA (on the CGA adapter there is no
     // such register: reads give FFh, writes are dropped); 3BAh/3DAh reads

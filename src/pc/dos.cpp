@@ -694,7 +694,9 @@ DosResult Dos::change_directory(const char* path) {
 // -- time, vectors, exit -------------------------------------------------
 
 Dos::Time Dos::get_time() {
-    cpu.window();
+    // A clock read: a loop that waits on the time of day idles like one
+    // that waits on the tick count.
+    cpu.poll_window();
     // The tick count as it stands: reading it through the BIOS service
     // would clear the midnight flag that the program may still be owed.
     const DosTime t = ticks_to_time(bios_clock.count);

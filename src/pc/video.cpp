@@ -39,6 +39,7 @@ inline uint8_t alu(int function, uint8_t data, uint8_t latch) {
 } // namespace
 
 uint8_t Ega::read(uint16_t offset) {
+    cpu.idle_polls_ = 0;  // the program works on the screen: it is not waiting
     for (int p = 0; p < 4; ++p) latch[p] = planes[p][offset];
     if (gc[GC_MODE] & 0x08) {
         // Read mode 1: a 1 for each pixel whose planes match the colour
@@ -53,6 +54,7 @@ uint8_t Ega::read(uint16_t offset) {
 }
 
 void Ega::write(uint16_t offset, uint8_t value) {
+    cpu.idle_polls_ = 0;
     const uint8_t map_mask = seq[SEQ_MAP_MASK] & 0x0F;
     if (!map_mask) return;
     const int write_mode = gc[GC_MODE] & 3;
@@ -104,6 +106,18 @@ void Ega::write_port(uint16_t port, uint8_t value) {
         if (gc_index < sizeof gc) gc[gc_index] = value;
         break;
     default: break;  // misc output, CRTC, feature control: not modelled
+    }
+}
+
+bool Ega::write_port_changes_nothing(uint16_t port, uint8_t value) const {
+    switch (port) {
+    case 0x3C4:
+    case 0x3CE: return true;
+    case 0x3C5:
+        if (seq_index >= sizeof seq) return true;
+        return seq[seq_index] == (seq_index == SEQ_MAP_MASK ? uint8_t(value & 0x0F) : value);
+    case 0x3CF: return gc_index >= sizeof gc || gc[gc_index] == value;
+    default: return false;
     }
 }
 
@@ -191,7 +205,7 @@ void reset_video(const MachineConfig& config) {
     FarPtr upper = rom_font_8x8_ptr();
     upper.offset = uint16_t(upper.offset + 128 * 8);
     cpu.set_vector(0x1F, upper);
-    video_bios.set_mode(3);
+    video_bios.set_mode_(3);
 }
 
 } // namespace pc

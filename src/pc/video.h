@@ -58,6 +58,11 @@ struct Ega {
     // Port handlers.
     void write_port(uint16_t port, uint8_t value);  // 3C0h 3C4h 3C5h 3CEh 3CFh
     uint8_t read_port(uint16_t port);               // 3C5h 3CFh
+    // Whether a write of the sequencer or graphics controller ports leaves
+    // every register as it is: an index write, or a data write of the value
+    // the register already holds.  (A waiting loop that selects its drawing
+    // colour on every pass writes such values.)
+    bool write_port_changes_nothing(uint16_t port, uint8_t value) const;
     void reset_attr_flipflop() { attr_flipflop_data = false; }
     bool palette_address_source() const { return attr_address & 0x20; }
 
@@ -109,6 +114,9 @@ struct CursorPos {
     uint8_t row = 0, column = 0;
 };
 
+// Every service is an interrupt window (the reads AH=03h and AH=0Fh do not
+// end a run of polling windows); the mode, columns and cursor are mirrored
+// into the BIOS data area (0x49, 0x4A, 0x50, 0x60, 0x62).
 struct VideoBios {
     // AH=00h: set mode 3, 4, 5 (both adapters), 10h (EGA): clears the
     // memory of the mode (unless bit 7 of mode is set, as on the EGA),
@@ -138,6 +146,8 @@ struct VideoBios {
     uint8_t columns() const;
 
     // -- state --
+    // The mode set itself, without the interrupt window (power-on).
+    void set_mode_(uint8_t mode);
     uint8_t mode_ = 3;
     CursorPos cursor_;
     uint8_t cursor_start_ = 12, cursor_end_ = 13;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "pc/cpu.h"
+#include "pc/dos.h"
 #include "pc/video.h"
 
 namespace pc {
@@ -16,6 +17,19 @@ constexpr int EGA_CELL_H = 14;
 constexpr int EGA_ROW_BYTES = 80;
 
 bool is_cga_graphics(uint8_t mode) { return mode == 4 || mode == 5; }
+
+// The video fields of the BIOS data area: mode, columns, cursor of page 0,
+// cursor shape, active page.
+void sync_video_bda(const VideoBios& v) {
+    bda.bytes[0x49] = v.mode_;
+    bda.bytes[0x4A] = v.columns();
+    bda.bytes[0x4B] = 0;
+    bda.bytes[0x50] = v.cursor_.column;
+    bda.bytes[0x51] = v.cursor_.row;
+    bda.bytes[0x60] = v.cursor_end_;
+    bda.bytes[0x61] = v.cursor_start_;
+    bda.bytes[0x62] = 0;
+}
 
 // Write state of plain writes, which the BIOS leaves after its own
 // drawing in mode 10h.
@@ -187,6 +201,11 @@ FarPtr rom_font_8x8_ptr() { return cpu.register_data_in(ROM_FONT_8X8, sizeof ROM
 uint8_t VideoBios::columns() const { return is_cga_graphics(mode_) ? 40 : 80; }
 
 void VideoBios::set_mode(uint8_t mode_byte) {
+    cpu.window();
+    set_mode_(mode_byte);
+}
+
+void VideoBios::set_mode_(uint8_t mode_byte) {
     const uint8_t mode = mode_byte & 0x7F;
     const bool clear = !(mode_byte & 0x80);
     const bool ega_adapter = adapter == Adapter::Ega;
@@ -213,16 +232,28 @@ void VideoBios::set_mode(uint8_t mode_byte) {
         set_ega_registers(mode);
         cpu.set_vector(0x43, is_cga_graphics(mode) ? rom_font_8x8_ptr() : rom_font_8x14_ptr());
     }
+    sync_video_bda(*this);
 }
 
-VideoModeInfo VideoBios::get_mode() const { return {mode_, columns()}; }
+VideoModeInfo VideoBios::get_mode() const {
+    cpu.window_();
+    return {mode_, columns()};
+}
 
-void VideoBios::set_cursor(uint8_t row, uint8_t column) { cursor_ = CursorPos{row, column}; }
+void VideoBios::set_cursor(uint8_t row, uint8_t column) {
+    cpu.window();
+    cursor_ = CursorPos{row, column};
+    sync_video_bda(*this);
+}
 
-CursorPos VideoBios::get_cursor() const { return cursor_; }
+CursorPos VideoBios::get_cursor() const {
+    cpu.window_();
+    return cursor_;
+}
 
 void VideoBios::scroll_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
                           uint8_t right) {
+    cpu.window();
     const int last_column = columns() - 1;
     const int b = bottom > TEXT_ROWS - 1 ? TEXT_ROWS - 1 : bottom;
     const int r = right > last_column ? last_column : right;
@@ -243,6 +274,7 @@ void VideoBios::scroll_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t
 }
 
 void VideoBios::write_char_attr(uint8_t ch, uint8_t attribute, uint16_t count) {
+    cpu.window();
     const int cols = columns();
     int cell = cursor_.row * cols + cursor_.column;
     for (uint16_t i = 0; i < count && cell < TEXT_ROWS * cols; ++i, ++cell) {
@@ -264,13 +296,18 @@ void VideoBios::write_char_attr(uint8_t ch, uint8_t attribute, uint16_t count) {
 
 void VideoBios::write_char(uint8_t ch, uint16_t count) {
     if (mode_ != 3) {
+        // write_char_attr opens the window.
         write_char_attr(ch, mode_ == 0x10 ? 0x0F : 0x01, count);
         return;
     }
+    cpu.window();
     int cell = cursor_.row * 80 + cursor_.column;
     for (uint16_t i = 0; i < count && 2 * cell < TEXT_PAGE_BYTES; ++i, ++cell) b800[2 * cell] = ch;
 }
 
-void VideoBios::load_rom_8x14_font() { cpu.set_vector(0x43, rom_font_8x14_ptr()); }
+void VideoBios::load_rom_8x14_font() {
+    cpu.window();
+    cpu.set_vector(0x43, rom_font_8x14_ptr());
+}
 
 } // namespace pc

@@ -159,15 +159,16 @@ TEST(DosTimeOfDay, ClockRunsAcrossMidnightInMinutes) {
     const uint64_t end = tick_due_ns(5 * 60 * 19);  // a little over five minutes
     while (fe.now < end) {
         cpu.hlt();
-        const DosTime t = ticks_to_time(bios_clock.count);
+        const Dos::Time t = dos.get_time();
         const int m = t.hour * 60 + t.minute;
         if (m < last) ++wraps, last -= 24 * 60;
         EXPECT_LE(m - last, 1);
         last = m;
     }
     EXPECT_EQ(wraps, 1);
-    EXPECT_EQ(ticks_to_time(bios_clock.count).hour, 0);
-    EXPECT_EQ(ticks_to_time(bios_clock.count).minute, 3);
+    EXPECT_EQ(dos.get_time().hour, 0);
+    EXPECT_EQ(dos.get_time().minute, 3);
+    EXPECT_TRUE(bios_clock.read().midnight) << "DOS time leaves the flag to the BIOS clock's reader";
 }
 
 } // namespace

@@ -263,6 +263,69 @@ TEST_F(CpuTest, OtherWindowsBreakAnIdleRun) {
     EXPECT_GT(fe->now, 2000 * WINDOW_QUANTUM_NS + IDLE_POLL_WINDOWS * WINDOW_QUANTUM_NS);
 }
 
+void select_colour_3() {
+    cpu.out(0x3CE, GC_DATA_ROTATE);
+    cpu.out(0x3CF, 0x10);
+    cpu.out(0x3CE, GC_ENABLE_SET_RESET);
+    cpu.out(0x3CF, 0x00);
+    cpu.out(0x3C4, SEQ_MAP_MASK);
+    cpu.out(0x3C5, 0x03);
+}
+
+TEST_F(CpuTest, WaitThatReselectsItsDrawingColourIdles) {
+    // An idle pass of an editor's command loop: select the drawing colour
+    // (function, enable set/reset, map mask: the values they hold), read the
+    // mouse motion, look for a key.  Nothing changes, so it is a wait.
+    video_bios.set_mode(0x10);
+    const uint64_t when = 2'000'000'000;
+    fe->at(when, VirtualFrontEnd::Event::KeyByte, 0x1E);
+    long passes = 0;
+    while (!bios_keyboard.check()) {
+        select_colour_3();
+        int16_t dx, dy;
+        mouse.motion(&dx, &dy);
+        ++passes;
+    }
+    EXPECT_GE(fe->now, when);
+    EXPECT_LT(fe->now, when + 2 * IDLE_POLL_WINDOWS * WINDOW_QUANTUM_NS);
+    EXPECT_LT(passes, 20000L);  // spinning would take some 250000 passes
+    EXPECT_EQ(ega.gc[GC_DATA_ROTATE], 0x10);
+    EXPECT_EQ(ega.seq[SEQ_MAP_MASK], 0x03);
+}
+
+TEST_F(CpuTest, WorkIsNoWait) {
+    // Polls mixed with drawing, or with register writes that change the
+    // write state, and a long run of colour selections without polls (a
+    // redraw passing over items outside the view) cost their quanta and
+    // skip no time.
+    video_bios.set_mode(0x10);
+    struct Case {
+        const char* what;
+        bool poll;
+        int windows;  // per pass, the poll included
+        void (*work)(int i);
+    };
+    const Case cases[] = {
+        {"video memory", true, 1, [](int i) {
+             ega.read(uint16_t(i));
+             ega.write(uint16_t(i), 0xFF);
+         }},
+        {"new bit masks", true, 3, [](int i) {
+             cpu.out(0x3CE, GC_BIT_MASK);
+             cpu.out(0x3CF, uint8_t(0x80 >> (i & 7)));
+         }},
+        {"the same colour again, no polls", false, 6, [](int) { select_colour_3(); }},
+    };
+    for (const Case& c : cases) {
+        const uint64_t t0 = fe->now;
+        for (int i = 0; i < 1000; ++i) {
+            if (c.poll) bios_keyboard.check();
+            c.work(i);
+        }
+        EXPECT_EQ(fe->now - t0, 1000u * c.windows * WINDOW_QUANTUM_NS) << c.what;
+    }
+}
+
 TEST_F(CpuTest, BusyLoopCostAndTicksDuringIt) {
     const uint64_t t0 = fe->now;
     cpu.busy_loop(6500);  // one tone unit

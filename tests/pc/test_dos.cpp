@@ -785,6 +785,17 @@ TEST_F(DosTest, TimeFollowsTheTickCountAndKeepsTheMidnightFlag) {
     }
 }
 
+TEST_F(DosTest, WaitingOnTheTimeOfDayIdles) {
+    // Waiting for the next second by asking DOS for the time: a clock-read
+    // loop, which must not spin through a second of one-quantum calls.
+    const uint8_t second = dos.get_time().second;
+    long calls = 0;
+    while (dos.get_time().second == second) ++calls;
+    EXPECT_GE(pc::now_ns(), pc::tick_due_ns(18));
+    EXPECT_LT(calls, 200 * long(pc::IDLE_POLL_WINDOWS));  // spinning: a million
+    EXPECT_EQ(pc::bios_clock.count, 19u);
+}
+
 TEST_F(DosTest, VectorsAndTerminate) {
     const pc::FarPtr p{0x1234, 0x2000};
     dos.set_vector(0x43, p);

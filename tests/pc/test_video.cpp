@@ -308,6 +308,43 @@ TEST_F(VideoTest, FontVectorsAtBootAndAfterLoadRomFont) {
     EXPECT_EQ(cpu.ivt[0x43], rom_font_8x14_ptr());
 }
 
+TEST_F(VideoTest, ServicesAreInterruptWindowsAndFillTheBda) {
+    // A key byte waiting is delivered at the next video BIOS call.
+    struct Case {
+        const char* what;
+        void (*call)();
+    };
+    const Case cases[] = {
+        {"set mode", [] { video_bios.set_mode(0x10); }},
+        {"get mode", [] { video_bios.get_mode(); }},
+        {"set cursor", [] { video_bios.set_cursor(24, 60); }},
+        {"get cursor", [] { video_bios.get_cursor(); }},
+        {"scroll", [] { video_bios.scroll_up(0, 7, 1, 10, 3, 27); }},
+        {"write char and attribute", [] { video_bios.write_char_attr('A', 0x78, 1); }},
+        {"write char", [] { video_bios.write_char('B', 1); }},
+        {"ROM font", [] { video_bios.load_rom_8x14_font(); }},
+    };
+    for (const Case& c : cases) {
+        keyboard.send(0x1E);
+        const uint64_t before = cpu.deliveries;
+        c.call();
+        EXPECT_EQ(cpu.deliveries, before + 1) << c.what;
+        EXPECT_FALSE(keyboard.has_pending()) << c.what;
+        keyboard.send(0x9E);
+        cpu.window();
+    }
+    EXPECT_EQ(bda.bytes[0x49], 0x10);
+    EXPECT_EQ(bda.bytes[0x4A], 80);
+    EXPECT_EQ(bda.bytes[0x50], 60) << "cursor column";
+    EXPECT_EQ(bda.bytes[0x51], 24) << "cursor row";
+    boot(Adapter::Cga);
+    EXPECT_EQ(bda.bytes[0x49], 3) << "boot mode";
+    video_bios.set_mode(4);
+    EXPECT_EQ(bda.bytes[0x49], 4);
+    EXPECT_EQ(bda.bytes[0x4A], 40);
+    EXPECT_EQ(bda.bytes[0x50] | bda.bytes[0x51], 0) << "a mode set homes the cursor";
+}
+
 // -- scroll -------------------------------------------------------------------
 
 TEST_F(VideoTest, Mode10hScrollFillsCellsAndResetsWriteState) {
