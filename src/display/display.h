@@ -168,8 +168,8 @@ struct DisplayState {
 extern DisplayState display;
 
 // Power-on state: every field to its start value (colour scheme from
-// display_params); the screen surface is not yet aimed at (start-up calls
-// restore_screen_surface).  For tests and start-up.
+// display_params, the screen surface as the target with its drawing
+// height, band_mode 0).  For tests and start-up.
 void reset_display_state();
 
 // ---------------------------------------------------------------------------
@@ -190,7 +190,8 @@ void reset_write_state();
 void set_draw_colour(uint8_t colour);
 // Back-end: later writes clear the colour's planes, also in XOR mode.
 void set_erase_colour(uint8_t colour);
-// 2-bit colour state.
+// 2-bit colour state.  Only the low two bits of a colour count; drawing
+// colour 0 (4, 8, 12) changes no pixel.
 void set_draw_colour_2bit(uint8_t colour);
 void set_erase_colour_2bit(uint8_t colour);
 // Back-end: XOR drawing on / off.

@@ -62,6 +62,11 @@ void set_draw_colour_2bit(uint8_t colour) {
     display.pixel_masks[0] = static_cast<uint8_t>(c << 6);
     display.colour_fill_byte = static_cast<uint8_t>(display.pixel_masks[0] | display.pixel_masks[1] |
                                                     display.pixel_masks[2] | display.pixel_masks[3]);
+    // Colour 0 (also 4, 8, 12 on a 2-bit surface) selects no plane, but
+    // colour_or_mode 0 sends the primitives down their erasing path.  Make
+    // that path erase nothing, so that drawing colour 0 changes no pixel
+    // as it does on the EGA.
+    if (c == 0) set_erase_colour_2bit(0);
 }
 
 void set_erase_colour_2bit(uint8_t colour) {

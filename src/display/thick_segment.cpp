@@ -44,11 +44,14 @@ bool move_coordinate(int& coordinate, int32_t shift) {
     return true;
 }
 
+// The quick rejection: the segment's box lies wholly outside the drawing
+// area widened by w.  The sums are exact (an end point within w of the
+// 16-bit limits must not wrap round to the other side).
 bool rejected(int x1, int y1, int x2, int y2, int w, bool rising) {
     int sw = display_params.screen_width, dh = display.drawing_height;
-    if (s16(x2 + w) < 0 || s16(x1 - w) >= sw) return true;
-    if (rising) return s16(y2 + w) < 0 || s16(y1 - w) >= dh;
-    return s16(y1 + w) < 0 || s16(y2 - w) >= dh;
+    if (x2 + w < 0 || x1 - w >= sw) return true;
+    if (rising) return y2 + w < 0 || y1 - w >= dh;
+    return y1 + w < 0 || y2 - w >= dh;
 }
 
 struct Point {

@@ -104,6 +104,29 @@ TEST_F(Surface2Bit, SpansMatchThePixelModel) {
         }
 }
 
+TEST_F(Surface2Bit, ColourWithoutPlanesDrawsNothing) {
+    // Colours whose low two bits are 0, after an erase colour was set (its
+    // masks still in place) and with none set before.
+    for (bool erased_before : {true, false})
+        for (uint8_t colour : {0, 4, 8, 12}) {
+            SCOPED_TRACE(::testing::Message() << int(colour) << (erased_before ? " after an erase" : ""));
+            fresh_display();
+            set_drawing_surface(cga_layout_surface());
+            display.band_mode = 1;
+            for (int i = 0; i < 0x4000; ++i) pc::b800[i] = static_cast<uint8_t>(i * 37 + 11);
+            const std::vector<uint8_t> before(pc::b800, pc::b800 + 0x4000);
+            if (erased_before) set_erase_colour(3);
+            set_draw_colour(colour);
+            EXPECT_EQ(display.current_colour, 0);
+            span(1, 300, 100);
+            fill_rect(0, 319, 20, 30);
+            draw_vertical_line(13, 0, 191);
+            disc(160, 96, 40);
+            segment(10, 10, 300, 180, 5);
+            EXPECT_EQ(std::vector<uint8_t>(pc::b800, pc::b800 + 0x4000), before);
+        }
+}
+
 TEST_F(Surface2Bit, VerticalLineAlternatesBanks) {
     draw_vertical_line_2bit(5, 0, 3);
     // Raster rows 191, 190, 189 and 188: odd, even, odd, even bank.
@@ -171,7 +194,8 @@ TEST_F(Surface2Bit, BandSurfaces) {
         EXPECT_EQ(memory[32], 0);
         span(0, 3, c.rows - 1);  // the band's first raster row
         EXPECT_EQ(memory[32], 0x55);
-        EXPECT_EQ(191 - (c.rows - 1), c.first_raster_row);
+        // The band's memory begins at its first raster row's offset.
+        EXPECT_EQ(band.base, 80 * (c.first_raster_row >> 1));
         span(316, 319, 0);  // the band's last row: odd raster row 191
         EXPECT_EQ(memory[32 + c.bank + 80 * (c.rows / 2 - 1) + 79], 0x55);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <set>
 #include <utility>
 #include <vector>
@@ -159,6 +160,40 @@ TEST_F(ThickSegments, DiagonalWithSquareEnds) {
     EXPECT_EQ(draw(100, 110, 110, 100, 1), mirrored);
 }
 
+// The parallelogram fill with its square ends, row by row: shallow and
+// steep, rising and falling.
+TEST_F(ThickSegments, ParallelogramRows) {
+    struct Row {
+        int y, x1, x2;
+    };
+    struct Case {
+        Seg s;
+        std::vector<Row> rows;
+    } cases[] = {
+        // Offset (1, 2): V0 (101, 98), VL (99, 102), VR (111, 102), VT (109, 106).
+        {{100, 100, 110, 104, 2},
+         {{98, 101, 102}, {99, 100, 105}, {100, 100, 107}, {101, 99, 110}, {102, 99, 111},
+          {103, 100, 110}, {104, 103, 110}, {105, 105, 109}, {106, 108, 109}}},
+        // Offset (2, 1).
+        {{100, 100, 104, 110, 2},
+         {{99, 101, 102}, {100, 99, 103}, {101, 98, 103}, {102, 99, 103}, {103, 99, 104},
+          {104, 99, 104}, {105, 100, 105}, {106, 100, 105}, {107, 101, 105}, {108, 101, 106},
+          {109, 101, 106}, {110, 102, 105}, {111, 102, 103}}},
+        // Falling: V0 (109, 98), VL (99, 102), VR (111, 102), VT (101, 106).
+        {{100, 104, 110, 100, 2},
+         {{98, 108, 109}, {99, 105, 110}, {100, 103, 110}, {101, 100, 111}, {102, 99, 111},
+          {103, 100, 110}, {104, 100, 107}, {105, 101, 105}, {106, 101, 102}}},
+    };
+    for (const Case& c : cases) {
+        const Seg& s = c.s;
+        SCOPED_TRACE(::testing::Message() << s.x1 << "," << s.y1 << " " << s.x2 << "," << s.y2);
+        Pixels expected;
+        for (const Row& r : c.rows)
+            for (auto p : rect_pixels(r.x1, r.x2, r.y, r.y)) expected.insert(p);
+        EXPECT_EQ(draw(s.x1, s.y1, s.x2, s.y2, s.w), expected);
+    }
+}
+
 TEST_F(ThickSegments, PerpendicularOffsets) {
     struct Case {
         int dx, h, w, p, q;
@@ -236,6 +271,13 @@ TEST_F(ThickSegments, ClipOverflowAbandonsTheSegment) {
     // The same geometry a little shorter is drawn.
     EXPECT_FALSE(draw(-1000, -32000, 5, 300, 0).empty());
     EXPECT_FALSE(draw(630, 335, 2832, -32000, 0).empty());
+
+    // The rounding 1 can be the overflow: a shift of 32766.85 rounds to
+    // 32767 and is drawn, one of 32767.84 would round to 32768.
+    EXPECT_FALSE(draw(-1100, -32768, 4, 118, 0).empty());
+    EXPECT_EQ(display.seg_x1, 0);
+    EXPECT_EQ(display.seg_y1, 0);
+    EXPECT_TRUE(draw(-1100, -32768, 4, 119, 0).empty());
 }
 
 TEST_F(ThickSegments, HalfWidthIsLimitedToTheTables) {
@@ -244,20 +286,59 @@ TEST_F(ThickSegments, HalfWidthIsLimitedToTheTables) {
         SCOPED_TRACE(w);
         EXPECT_EQ(draw(100, 50, 500, 250, w), largest);
     }
-    EXPECT_EQ(draw(300, 10, 300, 300, 131), draw(300, 10, 300, 300, 131));
+    // Axis-parallel segments and their rectangles too.
+    EXPECT_EQ(draw(300, 10, 300, 300, 200), rect_pixels(169, 431, 10, 300));
+    EXPECT_EQ(draw(10, 100, 600, 100, 1000), rect_pixels(10, 600, 0, 231));
 }
 
 TEST_F(ThickSegments, ExtremeCoordinatesStaySafe) {
-    // No crash, no endless loop, nothing outside the area.
-    const Seg cases[] = {
-        {-32768, -32768, 32767, 32767, 131}, {-32768, 32767, 32767, -32768, 131},
-        {-32768, 0, 32767, 1, 0},            {0, -32768, 1, 32767, 0},
-        {32700, 100, 32767, 200, 100},       {-32768, -32768, -32767, 32767, 5},
+    // No crash, no endless loop, nothing outside the area; what is drawn
+    // is the clipped segment.
+    // 45 degrees across the whole area, clipped to (-131, -131) .. (466,
+    // 466): every row from y - 185 to y + 185.  Falling, the line x + y = -1
+    // clipped to (-131, 130) .. (130, -131): the corner where x + y <= 184.
+    Pixels rising_band, falling_band;
+    for (int y = 0; y < 336; ++y)
+        for (int x = 0; x < 640; ++x) {
+            if (std::abs(x - y) <= 185) rising_band.insert({x, y});
+            if (x + y <= 184) falling_band.insert({x, y});
+        }
+    struct Case {
+        Seg s;
+        Pixels expected;
+    } cases[] = {
+        {{-32768, -32768, 32767, 32767, 131}, rising_band},
+        {{-32768, 32767, 32767, -32768, 131}, falling_band},
+        // Nearly horizontal over 65535 pixels: clipped to the row y = 1.
+        {{-32768, 0, 32767, 1, 0}, rect_pixels(0, 639, 1, 1)},
+        // Nearly vertical: clipped to the column x = 1.
+        {{0, -32768, 1, 32767, 0}, rect_pixels(1, 1, 0, 335)},
+        // Wholly right of the area.
+        {{32700, 100, 32767, 200, 100}, {}},
+        // The left clip's shift does not fit in 16 bits.
+        {{-32768, -32768, -32767, 32767, 5}, {}},
     };
-    for (const Seg& s : cases) {
+    for (const Case& c : cases) {
+        const Seg& s = c.s;
         SCOPED_TRACE(::testing::Message() << s.x1 << "," << s.y1 << " " << s.x2 << "," << s.y2);
-        draw(s.x1, s.y1, s.x2, s.y2, s.w);
+        fresh();
+        for (int p = 0; p < 4; ++p)
+            for (int i = 26880; i < 28000; ++i) pc::ega.planes[p][i] = 0xA5;
+        segment(s.x1, s.y1, s.x2, s.y2, s.w);
+        EXPECT_EQ(drawn_pixels(), c.expected);
+        for (int p = 0; p < 4; ++p)
+            for (int i = 26880; i < 28000; ++i) ASSERT_EQ(pc::ega.planes[p][i], 0xA5) << i;
     }
+}
+
+TEST_F(ThickSegments, EndsNearThe16BitLimitsAreNotRejected) {
+    // x1 - w and x2 + w lie beyond the 16-bit range here; the segments
+    // still cross the area and are drawn, clipped to the widened area.
+    for (const Seg& s : {Seg{-32700, 0, 500, 200, 131}, Seg{32767, 300, 100, 10, 50}}) {
+        SCOPED_TRACE(::testing::Message() << s.x1 << "," << s.y1 << " " << s.x2 << "," << s.y2);
+        EXPECT_FALSE(draw(s.x1, s.y1, s.x2, s.y2, s.w).empty());
+    }
+    EXPECT_EQ(display.seg_x2, 639 + 50);
 }
 
 } // namespace

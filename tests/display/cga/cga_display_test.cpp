@@ -131,6 +131,22 @@ TEST_F(CgaDisplay, EraseInXorModeClears) {
     EXPECT_EQ(surface_pixel(5, 10), 0);
 }
 
+TEST_F(CgaDisplay, ColourWithoutPlanesChangesNothing) {
+    for (int i = 0; i < 0x4000; ++i) pc::b800[i] = static_cast<uint8_t>(i * 29 + 5);
+    auto before = screen_bytes();
+    set_erase_colour(2);
+    for (bool xor_mode : {false, true}) {
+        if (xor_mode) set_xor_mode();
+        set_draw_colour(4);
+        span(0, 319, 40);
+        fill_rect(5, 300, 60, 70);
+        draw_vertical_line(9, 0, 191);
+        disc(100, 100, 30);
+        set_replace_mode();
+    }
+    EXPECT_EQ(screen_bytes(), before);
+}
+
 TEST_F(CgaDisplay, ClearKeepsTheMessageRow) {
     for (int i = 0; i < 0x4000; ++i) pc::b800[i] = 0x77;
     clear_drawing_area();
