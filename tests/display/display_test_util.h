@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "display/display.h"
@@ -115,6 +117,25 @@ inline void disc(int x, int y, int r) {
     display.seg_y1 = s16(y);
     display.pen_half_width = s16(r);
     fill_disc();
+}
+
+using Pixels = std::set<std::pair<int, int>>;
+
+// The drawn pixels of the EGA drawing area (every non-zero pixel).
+inline Pixels drawn_pixels() {
+    Pixels out;
+    for (int y = 0; y < 336; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (ega_pixel(x, y)) out.insert({x, y});
+    return out;
+}
+
+// Every pixel of the rectangle x1..x2, y1..y2.
+inline Pixels rect_pixels(int x1, int x2, int y1, int y2) {
+    Pixels out;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) out.insert({x, y});
+    return out;
 }
 
 } // namespace display_test

@@ -16,23 +16,6 @@ using namespace display_test;
 
 namespace {
 
-using Pixels = std::set<std::pair<int, int>>;
-
-Pixels drawn_pixels() {
-    Pixels out;
-    for (int y = 0; y < 336; ++y)
-        for (int x = 0; x < 640; ++x)
-            if (ega_pixel(x, y)) out.insert({x, y});
-    return out;
-}
-
-Pixels rect_pixels(int x1, int x2, int y1, int y2) {
-    Pixels out;
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x) out.insert({x, y});
-    return out;
-}
-
 class ThickSegments : public ::testing::Test {
 protected:
     void SetUp() override { fresh(); }
