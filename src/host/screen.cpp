@@ -64,15 +64,29 @@ struct GlyphOrder {
 };
 const GlyphOrder glyph_order;
 
-// The glyph rows of a code in a graphics mode's font, or nullptr.
+// The glyph rows of a code behind a font vector, or nullptr when the
+// vector points at no table or the table ends before the glyph does.
+const uint8_t* glyph_behind(pc::FarPtr table, int index, int height) {
+    if (table.is_null()) return nullptr;
+    const uint32_t first = uint32_t(table.offset) + uint32_t(index * height);
+    const uint32_t last = first + uint32_t(height) - 1;
+    if (last > 0xFFFF) return nullptr;
+    pc::FarPtr p = table;
+    p.offset = static_cast<uint16_t>(last);
+    if (!pc::cpu.resolve_data(p)) return nullptr;
+    p.offset = static_cast<uint16_t>(first);
+    return pc::cpu.resolve_data(p);
+}
+
+// The font of a graphics mode's character cells.
 struct CellFont {
     int height = 8;
-    const uint8_t* low = nullptr;   // codes 0-127 (or 0-255 when upper is null and full)
-    const uint8_t* upper = nullptr; // codes 128-255
-    bool full = false;              // low holds all 256 codes
+    pc::FarPtr low;    // codes 0-127, or all 256 when full
+    pc::FarPtr upper;  // codes 128-255 when not full
+    bool full = false;
     const uint8_t* glyph(uint8_t code) const {
-        if (code < 128 || full) return low ? low + code * height : nullptr;
-        return upper ? upper + (code - 128) * height : nullptr;
+        if (code < 128 || full) return glyph_behind(low, code, height);
+        return glyph_behind(upper, code - 128, height);
     }
 };
 
@@ -140,12 +154,12 @@ std::vector<std::string> screen_text_rows() {
     if (mode == 0x10) {
         font.height = 14;
         font.full = true;
-        font.low = pc::cpu.resolve_data(pc::cpu.ivt[0x43]);
-        if (!font.low) font.low = pc::ROM_FONT_8X14;
+        font.low = pc::cpu.ivt[0x43];
+        if (!pc::cpu.resolve_data(font.low)) font.low = pc::rom_font_8x14_ptr();
     } else {
         font.height = 8;
-        font.low = pc::ROM_FONT_8X8;
-        font.upper = pc::cpu.resolve_data(pc::cpu.ivt[0x1F]);
+        font.low = pc::rom_font_8x8_ptr();
+        font.upper = pc::cpu.ivt[0x1F];
     }
     int columns = f.width / 8;
     for (int r = 0; r < SCREEN_TEXT_ROWS; ++r) {

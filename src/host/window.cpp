@@ -118,6 +118,7 @@ bool text_mode() {
 
 pc::Frame window_frame;
 WindowPicture kept_picture;
+uint64_t shown_pictures = 0;
 
 class WindowFrontEnd : public pc::FrontEnd {
   public:
@@ -126,8 +127,7 @@ class WindowFrontEnd : public pc::FrontEnd {
         targets_ = SDL_RenderTargetSupported(r) == SDL_TRUE;
     }
     ~WindowFrontEnd() override {
-        if (source_) SDL_DestroyTexture(source_);
-        if (scaled_) SDL_DestroyTexture(scaled_);
+        destroy_textures();
     }
 
     uint64_t now_ns() override {
@@ -186,56 +186,83 @@ class WindowFrontEnd : public pc::FrontEnd {
 
     int exit_code() const { return exit_code_; }
 
+    // Shows the screen.  The nearest-neighbour enlargement is kept per
+    // blink phase, so that while the screen does not change a blink of the
+    // text cursor only repeats the final smoothing copy.
     void present() {
-        bool blink_on = ((now_ns() / BLINK_HALF_PERIOD_NS) & 1) == 0;
-        pc::render_frame(window_frame, blink_on);
+        const uint64_t now = now_ns();
+        const bool blink_on = ((now / BLINK_HALF_PERIOD_NS) & 1) == 0;
+        const uint64_t fingerprint = pc::video_fingerprint();
         last_blink_ = blink_on;
-        last_fingerprint_ = pc::video_fingerprint();
-        last_redraw_ns_ = now_ns();
+        last_fingerprint_ = fingerprint;
+        last_redraw_ns_ = now;
         dirty_ = false;
-        int fw = window_frame.width, fh = window_frame.height;
-        if (fw <= 0 || fh <= 0) return;
-        if (!source_ || fw != source_w_ || fh != source_h_) {
-            if (source_) SDL_DestroyTexture(source_);
-            source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, fw, fh);
-            if (!source_) return;
-            SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
-            source_w_ = fw;
-            source_h_ = fh;
-        }
-        SDL_UpdateTexture(source_, nullptr, window_frame.rgb, fw * 4);
         int ow = 0, oh = 0;
         SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-        Rect r = picture_rect(fw, fh, ow, oh, options_.square_pixels);
-        SDL_Rect dst{r.x, r.y, r.w, r.h};
-        SDL_Texture* shown = source_;
-        if (targets_) {
-            // Nearest-neighbour to a whole multiple at least as large as the
-            // picture, then a linear scale down to it.
-            int k = std::max(1, std::max((r.w + fw - 1) / fw, (r.h + fh - 1) / fh));
-            if (k > 8) k = 8;
-            if (!scaled_ || scaled_w_ != fw * k || scaled_h_ != fh * k) {
-                if (scaled_) SDL_DestroyTexture(scaled_);
-                scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, fw * k,
-                                            fh * k);
-                if (scaled_) SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
-                scaled_w_ = fw * k;
-                scaled_h_ = fh * k;
+        if (fingerprint != cache_fingerprint_ || ow != cache_ow_ || oh != cache_oh_) {
+            forget_pictures();
+            cache_fingerprint_ = fingerprint;
+            cache_ow_ = ow;
+            cache_oh_ = oh;
+        }
+        // The graphics modes do not blink: one picture serves both phases.
+        const int phase = text_mode() && !blink_on ? 1 : 0;
+        SDL_Texture* shown = nullptr;
+        Rect r = cache_rect_;
+        if (cached_[phase]) {
+            shown = scaled_[phase];
+        } else {
+            pc::render_frame(window_frame, blink_on);
+            const int fw = window_frame.width, fh = window_frame.height;
+            if (fw <= 0 || fh <= 0) return;
+            if (!source_ || fw != source_w_ || fh != source_h_) {
+                if (source_) SDL_DestroyTexture(source_);
+                source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, fw, fh);
+                source_w_ = source_h_ = 0;
+                if (!source_) return;
+                SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
+                source_w_ = fw;
+                source_h_ = fh;
             }
-            if (scaled_ && SDL_SetRenderTarget(renderer_, scaled_) == 0) {
-                SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
-                SDL_SetRenderTarget(renderer_, nullptr);
-                shown = scaled_;
+            SDL_UpdateTexture(source_, nullptr, window_frame.rgb, fw * 4);
+            r = picture_rect(fw, fh, ow, oh, options_.square_pixels);
+            shown = source_;
+            if (targets_) {
+                // Nearest-neighbour to a whole multiple at least as large as
+                // the picture, then a linear scale down to it.
+                int k = std::max(1, std::max((r.w + fw - 1) / fw, (r.h + fh - 1) / fh));
+                if (k > 8) k = 8;
+                SDL_Texture*& t = scaled_[phase];
+                if (!t || scaled_w_[phase] != fw * k || scaled_h_[phase] != fh * k) {
+                    if (t) SDL_DestroyTexture(t);
+                    t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, fw * k, fh * k);
+                    if (t) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+                    scaled_w_[phase] = fw * k;
+                    scaled_h_[phase] = fh * k;
+                }
+                if (t && SDL_SetRenderTarget(renderer_, t) == 0) {
+                    SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
+                    SDL_SetRenderTarget(renderer_, nullptr);
+                    shown = t;
+                    cached_[phase] = true;
+                    cache_rect_ = r;
+                }
             }
         }
+        SDL_Rect dst{r.x, r.y, r.w, r.h};
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
         SDL_RenderCopy(renderer_, shown, nullptr, &dst);
         if (options_.keep_picture) keep_picture(ow, oh);
         SDL_RenderPresent(renderer_);
+        ++shown_pictures;
     }
 
+    bool fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+
   private:
+    void forget_pictures() { cached_[0] = cached_[1] = false; }
+
     void keep_picture(int w, int h) {
         kept_picture.width = w;
         kept_picture.height = h;
@@ -270,6 +297,18 @@ class WindowFrontEnd : public pc::FrontEnd {
             last_redraw_ns_ = now;
     }
 
+    void destroy_textures() {
+        if (source_) SDL_DestroyTexture(source_);
+        source_ = nullptr;
+        source_w_ = source_h_ = 0;
+        for (int i = 0; i < 2; ++i) {
+            if (scaled_[i]) SDL_DestroyTexture(scaled_[i]);
+            scaled_[i] = nullptr;
+            scaled_w_[i] = scaled_h_[i] = 0;
+        }
+        forget_pictures();
+    }
+
     void release_mouse() {
         if (captured_) {
             SDL_SetRelativeMouseMode(SDL_FALSE);
@@ -290,9 +329,12 @@ class WindowFrontEnd : public pc::FrontEnd {
         box.numbuttons = 2;
         box.buttons = buttons;
         release_mouse();
+        // The program stands still while the box is up: so does its tone.
+        if (wave.device) SDL_PauseAudioDevice(wave.device, 1);
         int answer = -1;
         // When no box can be shown, the close is taken as meant.
         if (SDL_ShowMessageBox(&box, &answer) != 0 || answer == 1) end_run(0);
+        if (wave.device) SDL_PauseAudioDevice(wave.device, 0);
         dirty_ = true;
     }
 
@@ -304,8 +346,8 @@ class WindowFrontEnd : public pc::FrontEnd {
             bool alt = (k.keysym.mod & KMOD_ALT) != 0;
             bool ctrl = (k.keysym.mod & KMOD_CTRL) != 0;
             if (alt && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER)) {
-                fullscreen_ = !fullscreen_;
-                SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                // From the window's own state: it may have started fullscreen.
+                SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
                 swallowed_[sc] = true;
                 dirty_ = true;
                 return;
@@ -370,6 +412,15 @@ class WindowFrontEnd : public pc::FrontEnd {
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) release_mouse();
                 dirty_ = true;
                 break;
+            case SDL_RENDER_TARGETS_RESET:
+                // The enlarged pictures were lost.
+                forget_pictures();
+                dirty_ = true;
+                break;
+            case SDL_RENDER_DEVICE_RESET:
+                destroy_textures();
+                dirty_ = true;
+                break;
             default: break;
             }
         }
@@ -381,15 +432,22 @@ class WindowFrontEnd : public pc::FrontEnd {
     std::chrono::steady_clock::time_point start_;
     bool targets_ = false;
     SDL_Texture* source_ = nullptr;
-    SDL_Texture* scaled_ = nullptr;
-    int source_w_ = 0, source_h_ = 0, scaled_w_ = 0, scaled_h_ = 0;
+    int source_w_ = 0, source_h_ = 0;
+    // The enlarged pictures of the two blink phases ([1]: text blinked
+    // off), valid for cache_fingerprint_ in an output of cache_ow_ x
+    // cache_oh_.
+    SDL_Texture* scaled_[2] = {};
+    int scaled_w_[2] = {}, scaled_h_[2] = {};
+    bool cached_[2] = {};
+    uint64_t cache_fingerprint_ = 0;
+    int cache_ow_ = 0, cache_oh_ = 0;
+    Rect cache_rect_;
     uint64_t owed_until_ = 0;
     uint64_t last_pump_ns_ = 0;
     uint64_t last_redraw_ns_ = 0;
     uint64_t last_fingerprint_ = 0;
     bool last_blink_ = true;
     bool dirty_ = true;
-    bool fullscreen_ = false;
     bool captured_ = false;
     bool swallowed_[SDL_NUM_SCANCODES] = {};
     bool button_swallowed_[3] = {};
@@ -408,6 +466,10 @@ void window_program() {
 } // namespace
 
 const WindowPicture& last_window_picture() { return kept_picture; }
+
+uint64_t window_pictures_shown() { return shown_pictures; }
+
+bool window_fullscreen() { return active && active->fullscreen(); }
 
 void initial_window_size(int width, int height, const WindowOptions& options, int* w, int* h) {
     int scale = options.scale < 1 ? 1 : options.scale;
@@ -469,6 +531,7 @@ int run_window(void (*entry)(), const pc::MachineConfig& config, const WindowOpt
     // Sound when there is a device; silence otherwise.
     wave = SquareWave{};
     kept_picture = WindowPicture{};
+    shown_pictures = 0;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         SDL_AudioSpec want{}, have{};
         want.freq = 44100;

@@ -33,6 +33,11 @@ struct WindowPicture {
 };
 const WindowPicture& last_window_picture();
 
+// How many pictures the window showed in the last (or current) run.
+uint64_t window_pictures_shown();
+// Whether the window is in fullscreen; false outside a run.
+bool window_fullscreen();
+
 // Window size at start for a screen width x height: scale x width wide,
 // with the height of the picture's aspect (4:3 or the pixels' own).
 void initial_window_size(int width, int height, const WindowOptions& options, int* w, int* h);

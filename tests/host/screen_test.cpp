@@ -3,6 +3,7 @@
 // pixels, the PNG and the text dump show the result.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "host/headless.h"
@@ -129,6 +130,34 @@ TEST(ScreenReadback, EgaDrawingCheckedByPixelPngAndText) {
     r.run_until_idle();
     EXPECT_TRUE(r.exited());
     EXPECT_EQ(r.exit_code(), 1);
+}
+
+// Mode 10h with a font of only the codes up to 'B' behind INT 43h: the
+// BIOS text in it is read back, and a cell of a glyph past the table's end
+// ('x' drawn straight into the planes) matches nothing.
+uint8_t short_font[('B' + 1) * 14];
+
+void short_font_program() {
+    std::memcpy(short_font, pc::ROM_FONT_8X14, sizeof short_font);
+    pc::video_bios.set_mode(0x10);
+    pc::cpu.set_vector(0x43, pc::cpu.register_data(short_font, sizeof short_font));
+    bios_text(0, 0, "AB", 0x0F);
+    const uint8_t* x_glyph = pc::ROM_FONT_8X14 + 'x' * 14;
+    for (int r = 0; r < 14; ++r) {
+        const uint16_t off = static_cast<uint16_t>(3 + 80 * r);
+        pc::ega.read(off);
+        pc::ega.write(off, x_glyph[r]);
+    }
+    wait_key_and_exit();
+}
+
+TEST(ScreenReadback, GraphicsTextOnlyFromTheFontTable) {
+    host::Runner r;
+    r.start(short_font_program, pc::MachineConfig{});
+    ASSERT_TRUE(r.run_until_idle());
+    std::vector<std::string> rows = r.text_rows();
+    ASSERT_EQ(rows.size(), 25u);
+    EXPECT_EQ(rows[0], "AB ?");
 }
 
 // An 8 x 8 glyph of the upper font: an arrow.

@@ -1,11 +1,16 @@
 // The window front end under SDL's dummy video driver: a short run with
-// host key events must draw, deliver the keys and end with the program.
+// host key events must draw, deliver the keys and end with the program;
+// the host's own keys and a close request are the window's; a waiting
+// program sleeps and is redrawn only when its screen changes.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdlib>
+#include <string>
 
 #include "host/screen.h"
 #include "host/window.h"
@@ -121,6 +126,111 @@ TEST(WindowFrontEnd, ShowsTheScreenAtFourToThree) {
         }
     EXPECT_GT(compared, 4000);
     EXPECT_EQ(host::frame_rgb(f, 200, 150), pc::ega_colour_rgb(0x04));
+}
+
+// Alt+Enter toggles fullscreen from whatever state the window is in; a
+// close request ends the program (no message box can be shown here).
+bool fullscreen_seen[3];
+bool ran_past_close = false;
+
+void pump() { pc::cpu.busy_loop(5000); }  // 20 ms: the host events are handled
+
+void fullscreen_program() {
+    pump();
+    fullscreen_seen[0] = host::window_fullscreen();
+    for (int i = 1; i <= 2; ++i) {
+        push_key(SDL_SCANCODE_LALT, true);
+        push_key(SDL_SCANCODE_RETURN, true, KMOD_LALT);
+        push_key(SDL_SCANCODE_RETURN, false, KMOD_LALT);
+        push_key(SDL_SCANCODE_LALT, false);
+        pump();
+        fullscreen_seen[i] = host::window_fullscreen();
+    }
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    pc::bios_keyboard.read();
+    ran_past_close = true;
+    pc::dos.terminate(3);
+}
+
+// Unsets an environment variable for the scope.
+struct EnvUnset {
+    std::string name, value;
+    bool had;
+    explicit EnvUnset(const char* n) : name(n) {
+        const char* v = std::getenv(n);
+        had = v != nullptr;
+        if (had) value = v;
+        unsetenv(n);
+    }
+    ~EnvUnset() {
+        if (had) setenv(name.c_str(), value.c_str(), 1);
+    }
+};
+
+TEST(WindowFrontEnd, AltEnterTogglesFullscreenAndCloseEnds) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // No display for a message box: the close is taken as meant.
+    EnvUnset display("DISPLAY"), wayland("WAYLAND_DISPLAY");
+    for (bool start_fullscreen : {false, true}) {
+        ran_past_close = false;
+        host::WindowOptions options;
+        options.time_limit_ms = 20000;
+        options.fullscreen = start_fullscreen;
+        EXPECT_EQ(host::run_window(fullscreen_program, pc::MachineConfig{}, options), 0) << start_fullscreen;
+        EXPECT_EQ(fullscreen_seen[0], start_fullscreen);
+        EXPECT_EQ(fullscreen_seen[1], !start_fullscreen);
+        EXPECT_EQ(fullscreen_seen[2], start_fullscreen);
+        EXPECT_FALSE(ran_past_close);
+        EXPECT_FALSE(host::window_fullscreen());
+    }
+}
+
+// A program that draws once and then waits for a key that never comes.
+uint64_t pictures_before_wait = 0;
+void waiting_program(uint8_t mode) {
+    pc::video_bios.set_mode(mode);
+    pc::video_bios.set_cursor(3, 3);
+    pc::video_bios.write_char_attr('A', 0x0F, 1);
+    pump();
+    pictures_before_wait = host::window_pictures_shown();
+    pc::bios_keyboard.read();
+}
+void waiting_graphics_program() { waiting_program(0x10); }
+void waiting_text_program() { waiting_program(3); }
+
+double process_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+TEST(WindowFrontEnd, AWaitingProgramSleepsAndIsRedrawnOnlyOnChange) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    struct Case {
+        void (*program)();
+        uint64_t max_pictures_while_waiting;  // 1.5 s of waiting
+    };
+    // Mode 10h: nothing changes, nothing is redrawn.  Text mode: the
+    // cursor's blink, every 267 ms.
+    const Case cases[] = {{waiting_graphics_program, 0}, {waiting_text_program, 7}};
+    for (const Case& c : cases) {
+        host::WindowOptions options;
+        options.time_limit_ms = 1500;
+        const double cpu0 = process_cpu_seconds();
+        const auto t0 = std::chrono::steady_clock::now();
+        EXPECT_EQ(host::run_window(c.program, pc::MachineConfig{}, options), 0);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double cpu = process_cpu_seconds() - cpu0;
+        EXPECT_GE(wall, 1.4);
+        // A waiting program sleeps: far less than a core is spent.
+        EXPECT_LT(cpu, 0.4 * wall) << "cpu " << cpu << " s in " << wall << " s";
+        EXPECT_GE(pictures_before_wait, 1u);
+        EXPECT_LE(host::window_pictures_shown() - pictures_before_wait, c.max_pictures_while_waiting);
+    }
 }
 
 TEST(WindowFrontEnd, PictureShapeAndStartSize) {
