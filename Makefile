@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 RELEASE = build/release
 SANITIZE = build/sanitize
 
-.PHONY: deps build build-sanitize run run-cga test clean
+.PHONY: deps build build-sanitize run run-cga test bench clean
 
 deps:
 	@scripts/install-deps.sh
@@ -26,6 +26,9 @@ run-cga: build
 test: build build-sanitize
 	cd $(RELEASE) && ctest --output-on-failure -j $(JOBS) --timeout 300
 	cd $(SANITIZE) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+bench: build
+	for b in $(RELEASE)/bench/bench_*; do $$b; done
 
 clean:
 	rm -rf build
