@@ -15,6 +15,10 @@
 #pragma once
 #include <cstdint>
 
+// A colour as a set of display planes: bit k stands for plane k.  Drawing
+// sets the colour's planes, erasing clears them, XOR drawing toggles them.
+using PlaneMask = uint8_t;
+
 // ---------------------------------------------------------------------------
 // Constants
 
@@ -187,13 +191,13 @@ void set_palette_register(uint8_t index, uint8_t value);
 // replace, bit mask 0xFF); nothing in CGA.
 void reset_write_state();
 // Back-end: later writes set (XOR: toggle) the colour's planes.
-void set_draw_colour(uint8_t colour);
+void set_draw_colour(PlaneMask colour);
 // Back-end: later writes clear the colour's planes, also in XOR mode.
-void set_erase_colour(uint8_t colour);
+void set_erase_colour(PlaneMask colour);
 // 2-bit colour state.  Only the low two bits of a colour count; drawing
 // colour 0 (4, 8, 12) changes no pixel.
-void set_draw_colour_2bit(uint8_t colour);
-void set_erase_colour_2bit(uint8_t colour);
+void set_draw_colour_2bit(PlaneMask colour);
+void set_erase_colour_2bit(PlaneMask colour);
 // Back-end: XOR drawing on / off.
 void set_xor_mode();
 void set_replace_mode();
