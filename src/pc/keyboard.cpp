@@ -132,6 +132,17 @@ bool push_word(BiosKeyboard& k, uint16_t w) {
     return k.push(KeyWord{static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(w)});
 }
 
+// The cursor-key word of a keypad or grey key; Insert toggles its flag once
+// a press (typematic repeats of Insert give nothing).
+void push_navigation(BiosKeyboard& k, uint8_t scan, const Pad& p) {
+    if (scan == 0x52) {
+        if (k.held_ & HELD_INSERT) return;
+        k.held_ |= HELD_INSERT;
+        k.flags ^= SHIFT_INSERT;
+    }
+    push_word(k, p.nav);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- BIOS
@@ -295,12 +306,7 @@ void BiosKeyboard::process(uint8_t byte) {
                 push_word(*this, p.ctrl);
                 return;
             }
-            if (scan == 0x52) {
-                if (held_ & HELD_INSERT) return;
-                held_ |= HELD_INSERT;
-                flags ^= SHIFT_INSERT;
-            }
-            push_word(*this, p.nav);
+            push_navigation(*this, scan, p);
         }
         // Others (Print Screen, Windows keys, ...) give no key.
         return;
@@ -326,12 +332,7 @@ void BiosKeyboard::process(uint8_t byte) {
             push_word(*this, W(scan, p.digit));
             return;
         }
-        if (scan == 0x52) {
-            if (held_ & HELD_INSERT) return;
-            held_ |= HELD_INSERT;
-            flags ^= SHIFT_INSERT;
-        }
-        push_word(*this, p.nav);
+        push_navigation(*this, scan, p);
         return;
     }
 
