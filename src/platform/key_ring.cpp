@@ -18,15 +18,13 @@ static uint8_t previous_ring_slot(uint8_t pos) {
     return pos == key_ring_start ? uint8_t(key_ring_end - 1) : uint8_t(pos - 1);
 }
 
-static bool is_letter(uint8_t code) {
-    return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
+uint8_t invert_letter_case(uint8_t code) {
+    const bool letter = (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
+    return letter ? uint8_t(code ^ 0x20) : code;
 }
 
 uint8_t caps_lock_adjust(uint8_t code) {
-    if (is_letter(code) && (pc::bios_keyboard.shift_flags() & pc::SHIFT_CAPS_LOCK)) {
-        code ^= 0x20;
-    }
-    return code;
+    return (pc::bios_keyboard.shift_flags() & pc::SHIFT_CAPS_LOCK) ? invert_letter_case(code) : code;
 }
 
 bool peek_key(uint8_t* code) {

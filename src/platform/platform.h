@@ -124,6 +124,9 @@ uint8_t next_ring_slot(uint8_t pos);
 // The Caps Lock rule of the command readers: with Caps Lock on (shift flags
 // bit 6 at this moment), a letter's case is inverted; other codes stay.
 uint8_t caps_lock_adjust(uint8_t code);
+// The inversion itself: a letter ("A" to "Z", "a" to "z") changes case,
+// any other code stays.
+uint8_t invert_letter_case(uint8_t code);
 // Number of codes waiting (diagnostics and tests).
 int key_ring_count();
 

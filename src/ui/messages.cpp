@@ -25,10 +25,6 @@ uint8_t compute_answer_column(const MessageRecord& r) {
     return static_cast<uint8_t>(k + 2 < 38 ? k + 2 : 38);
 }
 
-bool is_letter(uint8_t code) {
-    return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
-}
-
 void echo_at(uint8_t column, uint8_t character) {
     set_text_cursor(MESSAGE_ROW, column);
     put_char_cell(character, ANSWER_COLOUR);
@@ -68,9 +64,8 @@ uint8_t wait_key() {
         }
     }
     const bool caps = pc::bios_keyboard.shift_flags() & pc::SHIFT_CAPS_LOCK;
-    uint8_t code = get_key();
-    if (caps && is_letter(code)) code ^= 0x20;
-    return code;
+    const uint8_t code = get_key();
+    return caps ? invert_letter_case(code) : code;
 }
 
 uint8_t flush_and_wait_key() {
