@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "display/display.h"
+#include "display/ega_registers.h"
 #include "pc/cpu.h"
 #include "pc/dos.h"
 #include "pc/video.h"
@@ -11,11 +12,6 @@ namespace {
 
 constexpr int FONT_LOW_BYTES = PAD_SHAPE_FIRST * FONT_GLYPH_BYTES;  // glyphs 0x00-0xAF
 constexpr int FONT_HIGH_START = (PAD_SHAPE_FIRST + PAD_SHAPE_GLYPH_COUNT) * FONT_GLYPH_BYTES;
-
-void gc_write(uint8_t index, uint8_t value) {
-    pc::cpu.out(0x3CE, index);
-    pc::cpu.out(0x3CF, value);
-}
 
 } // namespace
 
@@ -97,17 +93,17 @@ void draw_char_cell_ega(uint8_t character, uint8_t attribute, uint8_t row, uint8
 
     uint8_t foreground = attribute & 0x0F;
     uint8_t background = attribute >> 4;
-    gc_write(pc::GC_MODE, 0);
-    gc_write(pc::GC_ENABLE_SET_RESET, 0x0F);
+    ega_gc_write(pc::GC_MODE, 0);
+    ega_gc_write(pc::GC_ENABLE_SET_RESET, 0x0F);
     uint16_t offset = static_cast<uint16_t>(EGA_CELL_ROW_BYTES * row + column);
     for (int k = 0; k < FONT_GLYPH_BYTES; ++k) {
         uint8_t bits = glyph[k];
-        gc_write(pc::GC_BIT_MASK, bits);
-        gc_write(pc::GC_SET_RESET, foreground);
+        ega_gc_write(pc::GC_BIT_MASK, bits);
+        ega_gc_write(pc::GC_SET_RESET, foreground);
         pc::ega.read(offset);
         pc::ega.write(offset, 0xFF);
-        gc_write(pc::GC_BIT_MASK, static_cast<uint8_t>(~bits));
-        gc_write(pc::GC_SET_RESET, background);
+        ega_gc_write(pc::GC_BIT_MASK, static_cast<uint8_t>(~bits));
+        ega_gc_write(pc::GC_SET_RESET, background);
         pc::ega.read(offset);
         pc::ega.write(offset, 0xFF);
         offset = static_cast<uint16_t>(offset + EGA_BYTES_PER_ROW);

@@ -5,15 +5,12 @@
 #include <algorithm>
 
 #include "display/display.h"
+#include "display/ega_registers.h"
 #include "pc/cpu.h"
 #include "pc/video.h"
 
 namespace {
 
-constexpr uint16_t PORT_SEQ_INDEX = 0x3C4;
-constexpr uint16_t PORT_SEQ_DATA = 0x3C5;
-constexpr uint16_t PORT_GC_INDEX = 0x3CE;
-constexpr uint16_t PORT_GC_DATA = 0x3CF;
 constexpr uint16_t PORT_ATTRIBUTE = 0x3C0;
 constexpr uint16_t PORT_MONO_STATUS = 0x3BA;
 constexpr uint16_t PORT_COLOUR_STATUS = 0x3DA;
@@ -22,16 +19,6 @@ constexpr uint8_t ATTRIBUTE_MODE_INDEX = 0x10;
 
 constexpr int EGA_MAX_X = 639;
 constexpr int EGA_MAX_Y = 335;
-
-void gc_write(uint8_t index, uint8_t value) {
-    pc::cpu.out(PORT_GC_INDEX, index);
-    pc::cpu.out(PORT_GC_DATA, value);
-}
-
-void map_mask_write(uint8_t value) {
-    pc::cpu.out(PORT_SEQ_INDEX, pc::SEQ_MAP_MASK);
-    pc::cpu.out(PORT_SEQ_DATA, value);
-}
 
 // Load the latches, then write all-ones through the bit mask.
 inline void write_latched(uint16_t offset) {
@@ -59,10 +46,10 @@ void set_palette_register(uint8_t index, uint8_t value) {
 }
 
 void reset_write_state() {
-    map_mask_write(0x0F);
-    gc_write(pc::GC_ENABLE_SET_RESET, 0);
-    gc_write(pc::GC_DATA_ROTATE, GC_FUNCTION_REPLACE);
-    gc_write(pc::GC_BIT_MASK, 0xFF);
+    ega_map_mask_write(0x0F);
+    ega_gc_write(pc::GC_ENABLE_SET_RESET, 0);
+    ega_gc_write(pc::GC_DATA_ROTATE, GC_FUNCTION_REPLACE);
+    ega_gc_write(pc::GC_BIT_MASK, 0xFF);
 }
 
 void set_draw_colour(uint8_t colour) {
@@ -71,9 +58,9 @@ void set_draw_colour(uint8_t colour) {
         return;
     }
     display.current_colour = colour;
-    gc_write(pc::GC_DATA_ROTATE, display.gc_function);
-    gc_write(pc::GC_ENABLE_SET_RESET, 0);
-    map_mask_write(colour);
+    ega_gc_write(pc::GC_DATA_ROTATE, display.gc_function);
+    ega_gc_write(pc::GC_ENABLE_SET_RESET, 0);
+    ega_map_mask_write(colour);
 }
 
 void set_erase_colour(uint8_t colour) {
@@ -81,19 +68,19 @@ void set_erase_colour(uint8_t colour) {
         set_erase_colour_2bit(colour);
         return;
     }
-    gc_write(pc::GC_DATA_ROTATE, GC_FUNCTION_AND);
-    gc_write(pc::GC_ENABLE_SET_RESET, colour);
-    gc_write(pc::GC_SET_RESET, 0);
-    map_mask_write(colour);
+    ega_gc_write(pc::GC_DATA_ROTATE, GC_FUNCTION_AND);
+    ega_gc_write(pc::GC_ENABLE_SET_RESET, colour);
+    ega_gc_write(pc::GC_SET_RESET, 0);
+    ega_map_mask_write(colour);
 }
 
 void set_xor_mode() {
-    gc_write(pc::GC_DATA_ROTATE, GC_FUNCTION_XOR);
+    ega_gc_write(pc::GC_DATA_ROTATE, GC_FUNCTION_XOR);
     display.gc_function = GC_FUNCTION_XOR;
 }
 
 void set_replace_mode() {
-    gc_write(pc::GC_DATA_ROTATE, GC_FUNCTION_REPLACE);
+    ega_gc_write(pc::GC_DATA_ROTATE, GC_FUNCTION_REPLACE);
     display.gc_function = GC_FUNCTION_REPLACE;
     reset_write_state();
 }
@@ -124,24 +111,24 @@ void write_span_pixels(int16_t row, int16_t x, int16_t count) {
         int k = 8 - lead;
         if (n < k) {
             mask = static_cast<uint8_t>(mask & ~((1u << (k - n)) - 1));
-            gc_write(pc::GC_BIT_MASK, mask);
+            ega_gc_write(pc::GC_BIT_MASK, mask);
             write_latched(offset);
             return;
         }
-        gc_write(pc::GC_BIT_MASK, mask);
+        ega_gc_write(pc::GC_BIT_MASK, mask);
         write_latched(offset);
         ++offset;
         n -= k;
         if (n == 0) return;
     }
-    gc_write(pc::GC_BIT_MASK, 0xFF);
+    ega_gc_write(pc::GC_BIT_MASK, 0xFF);
     for (int i = n / 8; i > 0; --i) {
         write_latched(offset);
         ++offset;
     }
     int r = n % 8;
     if (r > 0) {
-        gc_write(pc::GC_BIT_MASK, static_cast<uint8_t>(0xFF << (8 - r)));
+        ega_gc_write(pc::GC_BIT_MASK, static_cast<uint8_t>(0xFF << (8 - r)));
         write_latched(offset);
     }
 }
@@ -156,7 +143,7 @@ void draw_vertical_line(int16_t x, int16_t y1_in, int16_t y2_in) {
     if (y2 < 0 || y1 > EGA_MAX_Y) return;
     y1 = std::max(y1, 0);
     y2 = std::min(y2, EGA_MAX_Y);
-    gc_write(pc::GC_BIT_MASK, static_cast<uint8_t>(0x80 >> (x & 7)));
+    ega_gc_write(pc::GC_BIT_MASK, static_cast<uint8_t>(0x80 >> (x & 7)));
     uint16_t offset = static_cast<uint16_t>(EGA_BYTES_PER_ROW * (EGA_MAX_Y - y1) + (x >> 3));
     for (int count = y2 - y1 + 1; count > 0; --count) {
         write_latched(offset);
@@ -169,8 +156,8 @@ void clear_drawing_area() {
         clear_drawing_area_2bit();
         return;
     }
-    map_mask_write(0x0F);
-    gc_write(pc::GC_DATA_ROTATE, GC_FUNCTION_REPLACE);
-    gc_write(pc::GC_BIT_MASK, 0xFF);
+    ega_map_mask_write(0x0F);
+    ega_gc_write(pc::GC_DATA_ROTATE, GC_FUNCTION_REPLACE);
+    ega_gc_write(pc::GC_BIT_MASK, 0xFF);
     for (uint16_t offset = 0; offset < EGA_DRAWING_AREA_BYTES; ++offset) pc::ega.write(offset, 0);
 }

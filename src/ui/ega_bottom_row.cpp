@@ -1,6 +1,7 @@
 // The EGA forms of the message-row scrolls and the line editor's text
 // cursor: they move and mark display memory directly.
 #include "display/display.h"
+#include "display/ega_registers.h"
 #include "pc/cpu.h"
 #include "pc/video.h"
 #include "ui/ui.h"
@@ -9,16 +10,6 @@ namespace {
 
 constexpr int MESSAGE_ROW_TOP = 336;  // first pixel row of text row 24
 constexpr int CELL_HEIGHT = 14;
-
-void set_gc(uint8_t index, uint8_t value) {
-    pc::cpu.out(0x3CE, index);
-    pc::cpu.out(0x3CF, value);
-}
-
-void set_map_mask(uint8_t mask) {
-    pc::cpu.out(0x3C4, pc::SEQ_MAP_MASK);
-    pc::cpu.out(0x3C5, mask);
-}
 
 // Copy one byte to another through the latches, all four planes at once.
 void latch_copy(uint16_t to, uint16_t from) {
@@ -29,23 +20,23 @@ void latch_copy(uint16_t to, uint16_t from) {
 }  // namespace
 
 void scroll_row_left(uint8_t first, uint8_t end) {
-    set_map_mask(0x0F);
-    set_gc(pc::GC_MODE, 1);
+    ega_map_mask_write(0x0F);
+    ega_gc_write(pc::GC_MODE, 1);
     for (int y = MESSAGE_ROW_TOP; y < MESSAGE_ROW_TOP + CELL_HEIGHT; y++) {
         const uint16_t row = uint16_t(y * EGA_BYTES_PER_ROW);
         for (int c = first; c < end; c++) latch_copy(uint16_t(row + c), uint16_t(row + c + 1));
     }
-    set_gc(pc::GC_MODE, 0);
+    ega_gc_write(pc::GC_MODE, 0);
 }
 
 void scroll_row_right(uint8_t first, uint8_t end) {
-    set_map_mask(0x0F);
-    set_gc(pc::GC_MODE, 1);
+    ega_map_mask_write(0x0F);
+    ega_gc_write(pc::GC_MODE, 1);
     for (int y = MESSAGE_ROW_TOP; y < MESSAGE_ROW_TOP + CELL_HEIGHT; y++) {
         const uint16_t row = uint16_t(y * EGA_BYTES_PER_ROW);
         for (int c = end; c > first; c--) latch_copy(uint16_t(row + c), uint16_t(row + c - 1));
     }
-    set_gc(pc::GC_MODE, 0);
+    ega_gc_write(pc::GC_MODE, 0);
 }
 
 void toggle_text_cursor() {
