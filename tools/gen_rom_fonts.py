@@ -170,65 +170,44 @@ def box_glyph(code, height):
         for x in range(x0, x1 + 1):
             px[y][x] = 1
 
-    hw, vw = max(left, right), max(up, down)
-    both_h, both_v = bool(left and right), bool(up and down)
-    last_y, last_x = height - 1, 7
-    # Vertical arms.
-    if up == 1 and down == 1:
-        for x in vs:
-            vline(x, 0, last_y)
-    else:
-        if up == 1:
-            stop = max(hs) if hw < 2 else (ht if both_h else hb)
-            for x in vs:
-                vline(x, 0, stop)
-        if down == 1:
-            start = min(hs) if hw < 2 else (hb if both_h else ht)
-            for x in vs:
-                vline(x, start, last_y)
-    if up == 2 or down == 2:
-        if hw == 2:
-            if up:
-                vline(vl, 0, ht if left else hb)
-                vline(vr, 0, ht if right else hb)
-            if down:
-                vline(vl, hb if left else ht, last_y)
-                vline(vr, hb if right else ht, last_y)
-        elif both_v:
-            vline(vl, 0, last_y)
-            vline(vr, 0, last_y)
+    def arms(near, far, lines, a, b, cross_near, cross_far, cross_lines, c, d, last, line):
+        # The arms along one axis.  near/far: the arm kinds (0 none, 1
+        # single, 2 double) towards the start and the end of the axis;
+        # lines / a, b: the positions of the single line and of the two
+        # lines of a double one across it; cross_*: the same of the other
+        # axis, where the arms meet.
+        cross_w = max(cross_near, cross_far)
+        both_cross = bool(cross_near and cross_far)
+        if near == 1 and far == 1:
+            for x in lines:
+                line(x, 0, last)
         else:
-            y0, y1 = (0, max(hs)) if up else (min(hs), last_y)
-            vline(vl, y0, y1)
-            vline(vr, y0, y1)
-    # Horizontal arms.
-    if left == 1 and right == 1:
-        for y in hs:
-            hline(y, 0, last_x)
-    else:
-        if left == 1:
-            stop = max(vs) if vw < 2 else (vl if both_v else vr)
-            for y in hs:
-                hline(y, 0, stop)
-        if right == 1:
-            start = min(vs) if vw < 2 else (vr if both_v else vl)
-            for y in hs:
-                hline(y, start, last_x)
-    if left == 2 or right == 2:
-        if vw == 2:
-            if left:
-                hline(ht, 0, vl if up else vr)
-                hline(hb, 0, vl if down else vr)
-            if right:
-                hline(ht, vr if up else vl, last_x)
-                hline(hb, vr if down else vl, last_x)
-        elif both_h:
-            hline(ht, 0, last_x)
-            hline(hb, 0, last_x)
-        else:
-            x0, x1 = (0, max(vs)) if left else (min(vs), last_x)
-            hline(ht, x0, x1)
-            hline(hb, x0, x1)
+            if near == 1:
+                stop = max(cross_lines) if cross_w < 2 else (c if both_cross else d)
+                for x in lines:
+                    line(x, 0, stop)
+            if far == 1:
+                start = min(cross_lines) if cross_w < 2 else (d if both_cross else c)
+                for x in lines:
+                    line(x, start, last)
+        if near == 2 or far == 2:
+            if cross_w == 2:
+                if near:
+                    line(a, 0, c if cross_near else d)
+                    line(b, 0, c if cross_far else d)
+                if far:
+                    line(a, d if cross_near else c, last)
+                    line(b, d if cross_far else c, last)
+            elif near and far:
+                line(a, 0, last)
+                line(b, 0, last)
+            else:
+                y0, y1 = (0, max(cross_lines)) if near else (min(cross_lines), last)
+                line(a, y0, y1)
+                line(b, y0, y1)
+
+    arms(up, down, vs, vl, vr, left, right, hs, ht, hb, height - 1, vline)
+    arms(left, right, hs, ht, hb, up, down, vs, vl, vr, 7, hline)
     return [sum(0x80 >> x for x in range(8) if row[x]) for row in px]
 
 
