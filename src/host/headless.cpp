@@ -55,6 +55,14 @@ void HeadlessFrontEnd::idle(uint64_t deadline_ns) {
     poll_input();
 }
 
+uint64_t HeadlessFrontEnd::quiet_until(uint64_t next_tick) {
+    uint64_t t = next_tick;
+    if (next_event < events.size() && events[next_event].at_ns < t) t = events[next_event].at_ns;
+    // A busy program gives control back at the end of its step.
+    if (Fiber::inside() && step_end_ns < t) t = step_end_ns;
+    return t;
+}
+
 void HeadlessFrontEnd::poll_input() {
     while (next_event < events.size() && events[next_event].at_ns <= now) {
         const InputEvent& e = events[next_event++];
@@ -101,6 +109,7 @@ void Runner::start(void (*entry)(), const pc::MachineConfig& config) {
 
 void Runner::run_step() {
     if (!started_ || exited_) return;
+    pc::cpu.input_queued();  // the step's end bounds the windows' fast path
     Fiber::resume();
     if (Fiber::finished()) {
         exited_ = true;
@@ -137,6 +146,7 @@ void Runner::queue(uint64_t at_ns, InputEvent::Kind kind, int a, int b) {
     e.a = a;
     e.b = b;
     fe_.events.push_back(e);
+    pc::cpu.input_queued();
 }
 
 void Runner::queue_key(uint64_t at_ns, PcKey key, bool make) {

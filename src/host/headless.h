@@ -69,6 +69,8 @@ struct HeadlessFrontEnd : pc::FrontEnd {
     void idle(uint64_t deadline_ns) override;
     void poll_input() override;
     [[noreturn]] void terminate(uint8_t exit_code) override;
+    uint64_t* quantum_clock() override { return &now; }
+    uint64_t quiet_until(uint64_t next_tick) override;
 
     bool input_pending() const;
 

@@ -110,6 +110,7 @@ constexpr uint64_t MS = 1000000;
 constexpr uint64_t PUMP_INTERVAL_NS = 2 * MS;
 constexpr uint64_t REDRAW_INTERVAL_NS = 10 * MS;
 constexpr uint64_t BLINK_HALF_PERIOD_NS = 267 * MS;
+constexpr uint64_t WINDOWS_PER_CHECK = 64;
 
 bool text_mode() {
     uint8_t m = pc::video_bios.mode_;
@@ -135,16 +136,24 @@ class WindowFrontEnd : public pc::FrontEnd {
         return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count());
     }
 
-    // Busy loops last as long as they should: the time owed is paid by
-    // sleeping once it exceeds a millisecond.
+    // Virtual time is the host's clock.  Busy loops last as long as they
+    // should: each slice sleeps until the loop's real end of it.  The end is
+    // kept across the slices of one loop, so that a late wake-up is made up
+    // by the next slice; a loop that starts later than a millisecond after
+    // the last one ended starts from now.
     void spend(uint64_t ns) override {
-        uint64_t now = now_ns();
-        if (owed_until_ < now) owed_until_ = now;
+        const uint64_t now = now_ns();
+        if (owed_until_ + MS < now) owed_until_ = now;
         owed_until_ += ns;
-        if (owed_until_ > now + MS) {
-            std::this_thread::sleep_for(std::chrono::nanoseconds(owed_until_ - now));
-        }
+        if (owed_until_ > now) std::this_thread::sleep_for(std::chrono::nanoseconds(owed_until_ - now));
     }
+
+    // Port accesses and service calls cost no real time of their own.
+    void spend_window_quantum() override {}
+    // Windows count on a clock of their own; every WINDOWS_PER_CHECK-th
+    // looks at the host's clock, its input and the timer.
+    uint64_t* quantum_clock() override { return &window_clock_; }
+    uint64_t quiet_until(uint64_t) override { return window_clock_ + WINDOWS_PER_CHECK * pc::WINDOW_QUANTUM_NS; }
 
     void idle(uint64_t deadline_ns) override {
         check_time_limit();
@@ -443,6 +452,7 @@ class WindowFrontEnd : public pc::FrontEnd {
     int cache_ow_ = 0, cache_oh_ = 0;
     Rect cache_rect_;
     uint64_t owed_until_ = 0;
+    uint64_t window_clock_ = 0;
     uint64_t last_pump_ns_ = 0;
     uint64_t last_redraw_ns_ = 0;
     uint64_t last_fingerprint_ = 0;

@@ -97,6 +97,7 @@ void Cpu::reset() {
     in_service_ = 0;
     idle_polls_ = 0;
     deliveries = 0;
+    quiet_until_ = 0;
 }
 
 void Cpu::cli() { interrupts_enabled = false; }
@@ -137,8 +138,21 @@ bool Cpu::service_() {
 }
 
 void Cpu::window_() {
-    front_end().spend(WINDOW_QUANTUM_NS);
+    if (quantum_clock_ && pending_ == 0 && !keyboard.has_pending()) {
+        const uint64_t t = *quantum_clock_ + WINDOW_QUANTUM_NS;
+        if (t < quiet_until_) {
+            *quantum_clock_ = t;
+            return;
+        }
+    }
+    slow_window_();
+}
+
+void Cpu::slow_window_() {
+    FrontEnd& fe = front_end();
+    fe.spend_window_quantum();
     service_();
+    if (quantum_clock_) quiet_until_ = fe.quiet_until(tick_timer.next_raise_ns());
 }
 
 void Cpu::window() {

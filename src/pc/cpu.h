@@ -128,6 +128,20 @@ struct Cpu {
     bool service_();
     // A window's quantum and service, counting neither way for idling.
     void window_();
+    // The full path of a window: the front end's quantum, then service.
+    void slow_window_();
+    // Fast path of windows (see FrontEnd::quantum_clock): while nothing is
+    // pending and the quantum clock stays below quiet_until_, a window
+    // only adds its quantum.
+    uint64_t* quantum_clock_ = nullptr;
+    uint64_t quiet_until_ = 0;
+    void front_end_changed_(uint64_t* clock) {
+        quantum_clock_ = clock;
+        quiet_until_ = 0;
+    }
+    // Input was queued, or a run step began: the next window takes the
+    // full path.
+    void input_queued() { quiet_until_ = 0; }
 };
 
 extern Cpu cpu;
