@@ -122,9 +122,10 @@ void write_span_pixels(int16_t row, int16_t x, int16_t count) {
         if (n == 0) return;
     }
     ega_gc_write(pc::GC_BIT_MASK, 0xFF);
-    for (int i = n / 8; i > 0; --i) {
-        write_latched(offset);
-        ++offset;
+    if (n >= 8) {
+        // Whole bytes: one register state, each byte through its latches.
+        pc::ega.read_write_run(offset, static_cast<uint32_t>(n / 8), 0xFF);
+        offset = static_cast<uint16_t>(offset + n / 8);
     }
     int r = n % 8;
     if (r > 0) {
@@ -159,5 +160,5 @@ void clear_drawing_area() {
     ega_map_mask_write(0x0F);
     ega_gc_write(pc::GC_DATA_ROTATE, GC_FUNCTION_REPLACE);
     ega_gc_write(pc::GC_BIT_MASK, 0xFF);
-    for (uint16_t offset = 0; offset < EGA_DRAWING_AREA_BYTES; ++offset) pc::ega.write(offset, 0);
+    pc::ega.write_run(0, EGA_DRAWING_AREA_BYTES, 0);
 }

@@ -54,6 +54,12 @@ struct Ega {
     // and 2, set/reset, enable set/reset, rotate, function, bit mask, map
     // mask).
     void write(uint16_t offset, uint8_t value);
+    // Runs with one register state, equal in effect to the single accesses:
+    // count writes of value from offset on (write_run), or count times a
+    // read and a write of value at one offset after the other
+    // (read_write_run: each byte through the latches it loads).
+    void write_run(uint16_t offset, uint32_t count, uint8_t value);
+    void read_write_run(uint16_t offset, uint32_t count, uint8_t value);
 
     // Port handlers.
     void write_port(uint16_t port, uint8_t value);  // 3C0h 3C4h 3C5h 3CEh 3CFh
