@@ -126,12 +126,15 @@ void BM_OffScreenColourLoop(benchmark::State& state) {
     constexpr int ITEMS = 400000;
     static const PlaneMask layer_colours[] = {1, 2, 4, 3, 6};
     for (auto _ : state) {
-        for (int i = 0; i < ITEMS; ++i) {
-            set_draw_colour(layer_colours[(i / 500) % 5]);
-            display.span_x1 = 10;
-            display.span_x2 = 20;
-            display.span_y = -5;
-            fill_span();
+        for (int run = 0; run < ITEMS / 500; ++run) {
+            const PlaneMask colour = layer_colours[run % 5];
+            for (int i = 0; i < 500; ++i) {
+                set_draw_colour(colour);
+                display.span_x1 = 10;
+                display.span_x2 = 20;
+                display.span_y = -5;
+                fill_span();
+            }
         }
         benchmark::ClobberMemory();
     }
@@ -215,5 +218,6 @@ void BM_DosDesignRoundTrip(benchmark::State& state) {
 BENCHMARK(BM_DosDesignRoundTrip)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
 
 BENCHMARK_MAIN();

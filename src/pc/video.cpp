@@ -30,47 +30,49 @@ inline uint32_t pack4(const uint8_t b[4]) {
 }
 
 // Each bit of a 4-bit value spread to its plane's byte.
-constexpr uint32_t expand4(unsigned bits) {
+constexpr uint32_t expand_bits(unsigned bits) {
     return ((bits & 1) ? 0x000000FFu : 0) | ((bits & 2) ? 0x0000FF00u : 0) |
            ((bits & 4) ? 0x00FF0000u : 0) | ((bits & 8) ? 0xFF000000u : 0);
 }
+constexpr uint32_t EXPAND[16] = {
+    expand_bits(0),  expand_bits(1),  expand_bits(2),  expand_bits(3),
+    expand_bits(4),  expand_bits(5),  expand_bits(6),  expand_bits(7),
+    expand_bits(8),  expand_bits(9),  expand_bits(10), expand_bits(11),
+    expand_bits(12), expand_bits(13), expand_bits(14), expand_bits(15)};
+inline uint32_t expand4(unsigned bits) { return EXPAND[bits & 0x0Fu]; }
 
-// The write path's data of all four planes for a CPU byte, before the bit
-// mask: write mode 0 (rotate, set/reset) or 2, then the function.  In
-// write mode 1 the latches themselves.
+// The write path of all four planes at once, from the registers of e.
 struct WritePath {
-    uint32_t bit_mask;  // the bit mask in every plane's byte
+    const Ega& e;
     unsigned map_mask;
-    int mode, function;
-    uint32_t set_reset, enable;  // expanded
-    int rotate;
+    int mode;
 
-    explicit WritePath(const Ega& e)
-        : bit_mask(uint32_t(e.gc[GC_BIT_MASK]) * 0x01010101u),
-          map_mask(e.seq[SEQ_MAP_MASK] & 0x0Fu),
-          mode(e.gc[GC_MODE] & 3),
-          function((e.gc[GC_DATA_ROTATE] >> 3) & 3),
-          set_reset(expand4(e.gc[GC_SET_RESET] & 0x0Fu)),
-          enable(expand4(e.gc[GC_ENABLE_SET_RESET] & 0x0Fu)),
-          rotate(e.gc[GC_DATA_ROTATE] & 7) {}
+    explicit WritePath(const Ega& ega)
+        : e(ega), map_mask(ega.seq[SEQ_MAP_MASK] & 0x0Fu), mode(ega.gc[GC_MODE] & 3) {}
 
+    uint32_t bit_mask() const { return uint32_t(e.gc[GC_BIT_MASK]) * 0x01010101u; }
+    int function() const { return (e.gc[GC_DATA_ROTATE] >> 3) & 3; }
     // Data of the four planes before the function (not for mode 1).
     uint32_t data(uint8_t value) const {
-        if (mode == 2) return expand4(value & 0x0Fu);
+        if (mode == 2) return expand4(value);
         // Write mode 0 (mode 3 does not exist on the EGA: taken as 0).
-        const uint32_t rotated = uint32_t(rotate_right(value, rotate)) * 0x01010101u;
-        return (rotated & ~enable) | (set_reset & enable);
+        const uint8_t rotate = e.gc[GC_DATA_ROTATE];
+        const uint32_t rotated = uint32_t((rotate & 7) ? rotate_right(value, rotate) : value) * 0x01010101u;
+        const uint32_t enable = expand4(e.gc[GC_ENABLE_SET_RESET]);
+        return (rotated & ~enable) | (expand4(e.gc[GC_SET_RESET]) & enable);
     }
-    // The result of the four planes for data over latches l.
-    uint32_t result(uint32_t data, uint32_t l) const {
+    // The result of the four planes for a CPU byte over latches l.
+    uint32_t result(uint8_t value, uint32_t l) const {
         if (mode == 1) return l;
-        switch (function) {
-        case 1: data &= l; break;
-        case 2: data |= l; break;
-        case 3: data ^= l; break;
+        uint32_t d = data(value);
+        switch (function()) {
+        case 1: d &= l; break;
+        case 2: d |= l; break;
+        case 3: d ^= l; break;
         default: break;
         }
-        return (data & bit_mask) | (l & ~bit_mask);
+        const uint32_t m = bit_mask();
+        return (d & m) | (l & ~m);
     }
 };
 
@@ -89,7 +91,7 @@ uint8_t Ega::read(uint16_t offset) {
         // Read mode 1: a 1 for each pixel whose planes match the colour
         // compare value in every plane that the don't-care register keeps.
         const uint32_t l = uint32_t(l0) | uint32_t(l1) << 8 | uint32_t(l2) << 16 | uint32_t(l3) << 24;
-        uint32_t differ = (l ^ expand4(gc[GC_COLOUR_COMPARE] & 0x0Fu)) & expand4(gc[GC_COLOUR_DONT_CARE] & 0x0Fu);
+        uint32_t differ = (l ^ expand4(gc[GC_COLOUR_COMPARE])) & expand4(gc[GC_COLOUR_DONT_CARE]);
         differ |= differ >> 16;
         differ |= differ >> 8;
         return uint8_t(~differ);
@@ -106,7 +108,7 @@ void Ega::write(uint16_t offset, uint8_t value) {
     cpu.idle_polls_ = 0;
     const WritePath w(*this);
     if (!w.map_mask) return;
-    const uint32_t r = w.result(w.mode == 1 ? 0 : w.data(value), pack4(latch));
+    const uint32_t r = w.result(value, pack4(latch));
     if (w.map_mask & 1) planes[0][offset] = uint8_t(r);
     if (w.map_mask & 2) planes[1][offset] = uint8_t(r >> 8);
     if (w.map_mask & 4) planes[2][offset] = uint8_t(r >> 16);
@@ -119,7 +121,7 @@ void Ega::write_run(uint16_t offset, uint32_t count, uint8_t value) {
     const WritePath w(*this);
     if (!w.map_mask || count == 0) return;
     // Without reads the latches stay: every byte of a plane gets one value.
-    const uint32_t r = w.result(w.mode == 1 ? 0 : w.data(value), pack4(latch));
+    const uint32_t r = w.result(value, pack4(latch));
     for (int p = 0; p < 4; ++p) {
         if (!(w.map_mask & (1u << p))) continue;
         const uint8_t b = uint8_t(r >> (8 * p));
@@ -153,9 +155,9 @@ void Ega::read_write_run(uint16_t offset, uint32_t count, uint8_t value) {
     for (int p = 0; p < 4; ++p) {
         if (!(w.map_mask & (1u << p))) continue;
         const uint8_t dp = uint8_t(d >> (8 * p));
-        const uint8_t m = uint8_t(w.bit_mask);
+        const uint8_t m = uint8_t(w.bit_mask());
         uint8_t* b = planes[p] + offset;
-        switch (w.function) {
+        switch (w.function()) {
         case 1:
             for (uint32_t i = 0; i < count; ++i) b[i] = uint8_t(((dp & b[i]) & m) | (b[i] & ~m));
             break;
@@ -175,6 +177,7 @@ void Ega::read_write_run(uint16_t offset, uint32_t count, uint8_t value) {
 }
 
 void Ega::write_port(uint16_t port, uint8_t value) {
+    if (port >= 0x3C4) ++register_writes;
     switch (port) {
     case 0x3C0:
         if (!attr_flipflop_data) {
@@ -287,6 +290,7 @@ void reset_video(const MachineConfig& config) {
     std::memset(ega.gc, 0, sizeof ega.gc);
     std::memset(ega.attr, 0, sizeof ega.attr);
     ega.seq_index = ega.gc_index = 0;
+    ++ega.register_writes;
     ega.attr_address = 0x20;
     ega.attr_flipflop_data = false;
     ega.generation = 0;

@@ -74,6 +74,11 @@ struct Ega {
 
     // A counter bumped by every change of what the screen shows.
     uint32_t generation = 0;
+    // A counter bumped by every write of the sequencer and graphics
+    // controller registers (ports and BIOS alike); it never goes back, not
+    // even at power-on, so that a copy of the registers kept elsewhere can
+    // tell whether it is still true.
+    uint64_t register_writes = 0;
 };
 
 // CGA mode-control bits (port 3D8h).
