@@ -528,6 +528,7 @@ bool Runner::run_command(const std::vector<std::string>& words, std::string* err
         return true;
     }
     if (lower_equal(cmd, "printer")) {
+        pc::printer.flush_sinks();  // the bytes so far go out in the old state
         if (n == 2 && lower_equal(words[1], "off")) pc::printer.state = pc::PrinterState::Off;
         else if (n == 2 && lower_equal(words[1], "paper-out")) pc::printer.state = pc::PrinterState::OutOfPaper;
         else if (n == 2 && lower_equal(words[1], "ready")) {

@@ -169,6 +169,7 @@ void Cpu::poll_window() {
     }
     if (++idle_polls_ < IDLE_POLL_WINDOWS) return;
     idle_polls_ = 0;
+    printer.flush_sinks();  // the program waits: its printed bytes go out
     FrontEnd& fe = front_end();
     uint64_t deadline = next_tick_due_ns();
     const uint64_t edge = next_retrace_edge_ns(fe.now_ns());
@@ -178,6 +179,7 @@ void Cpu::poll_window() {
 
 void Cpu::hlt() {
     interrupts_enabled = true;
+    printer.flush_sinks();
     const uint64_t before = deliveries;
     for (;;) {
         window_();

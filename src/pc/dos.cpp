@@ -725,6 +725,7 @@ void Dos::terminate(uint8_t exit_code) {
         f = Handle{};
     }
     last_exit_code_ = exit_code;
+    printer.flush_sinks();
     front_end().terminate(exit_code);
     std::abort();  // a front end's terminate never comes back
 }
