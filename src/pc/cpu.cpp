@@ -96,6 +96,7 @@ void Cpu::reset() {
     pending_ = 0;
     in_service_ = 0;
     idle_polls_ = 0;
+    status_polled_ = false;
     deliveries = 0;
     quiet_until_ = 0;
 }
@@ -157,6 +158,7 @@ void Cpu::slow_window_() {
 
 void Cpu::window() {
     idle_polls_ = 0;
+    status_polled_ = false;
     window_();
 }
 
@@ -165,6 +167,7 @@ void Cpu::poll_window() {
     window_();
     if (deliveries != before) {
         idle_polls_ = 0;
+        status_polled_ = false;
         return;
     }
     if (++idle_polls_ < IDLE_POLL_WINDOWS) return;
@@ -172,8 +175,14 @@ void Cpu::poll_window() {
     printer.flush_sinks();  // the program waits: its printed bytes go out
     FrontEnd& fe = front_end();
     uint64_t deadline = next_tick_due_ns();
-    const uint64_t edge = next_retrace_edge_ns(fe.now_ns());
-    if (edge < deadline) deadline = edge;
+    // A loop that reads the display status waits for the retrace signal's
+    // next edge; one that polls only the clock or the keyboard waits for
+    // the next tick or input.
+    if (status_polled_) {
+        const uint64_t edge = next_retrace_edge_ns(fe.now_ns());
+        if (edge < deadline) deadline = edge;
+    }
+    status_polled_ = false;
     fe.idle(deadline);
 }
 
@@ -283,6 +292,7 @@ void Cpu::busy_loop(uint32_t iterations) {
 uint8_t Cpu::in(uint16_t port) {
     if (port == 0x3BA || port == 0x3DA) {
         // Status reads are polled in loops (retrace waits).
+        status_polled_ = true;
         poll_window();
         ega.reset_attr_flipflop();
         return read_display_status();

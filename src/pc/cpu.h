@@ -124,6 +124,7 @@ struct Cpu {
     uint8_t pending_ = 0;     // raised, not yet delivered
     uint8_t in_service_ = 0;  // handler running
     uint32_t idle_polls_ = 0;
+    bool status_polled_ = false;  // the run of polling windows read 3BAh/3DAh
     // Deliver at most one pending interrupt when enabled (no time cost).
     bool service_();
     // A window's quantum and service, counting neither way for idling.
