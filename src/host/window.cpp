@@ -138,13 +138,13 @@ class WindowFrontEnd : public pc::FrontEnd {
     }
 
     // Virtual time is the host's clock.  Busy loops last as long as they
-    // should: each slice sleeps until the loop's real end of it.  The end is
-    // kept across the slices of one loop, so that a late wake-up is made up
-    // by the next slice; a loop that starts later than a millisecond after
-    // the last one ended starts from now.
+    // should: each slice sleeps until the loop's real end of it, counted
+    // from the loop's start, so that a late wake-up or the work between
+    // slices is made up by the next slice.
+    void busy_loop_begins() override { owed_until_ = now_ns(); }
     void spend(uint64_t ns) override {
         const uint64_t now = now_ns();
-        if (owed_until_ + MS < now) owed_until_ = now;
+        if (owed_until_ == 0) owed_until_ = now;
         owed_until_ += ns;
         if (owed_until_ > now) std::this_thread::sleep_for(std::chrono::nanoseconds(owed_until_ - now));
     }

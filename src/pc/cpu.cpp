@@ -275,6 +275,7 @@ void Cpu::busy_loop(uint32_t iterations) {
     FrontEnd& fe = front_end();
     idle_polls_ = 0;
     service_();
+    fe.busy_loop_begins();
     uint64_t left = uint64_t(iterations) * BUSY_LOOP_ITERATION_NS;
     if (!interrupts_enabled) {
         fe.spend(left);

@@ -32,6 +32,8 @@ struct FrontEnd {
     // The cost of one interrupt window.  Headless: spend(WINDOW_QUANTUM_NS);
     // the window front end, on the host's clock, gives it no time of its own.
     virtual void spend_window_quantum() { spend(WINDOW_QUANTUM_NS); }
+    // A counted busy loop starts: its slices follow as spend() calls.
+    virtual void busy_loop_begins() {}
     // The fast path of interrupt windows.  A front end that counts window
     // quanta in a clock of its own returns that clock; a window then only
     // adds WINDOW_QUANTUM_NS to it while the clock stays below

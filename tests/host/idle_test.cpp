@@ -192,3 +192,42 @@ TEST(WindowIdle, BelowOnePercentOfACoreInTextAndGraphicsModes) {
     EXPECT_LT(text, 1.0);
     EXPECT_LT(graphics, 1.0);
 }
+
+namespace {
+
+void short_window_program() {
+    pc::video_bios.set_mode(0x10);
+    pc::video_bios.set_cursor(1, 1);
+    pc::video_bios.write_char_attr('V', 0x0F, 1);
+    pc::cpu.busy_loop(25000);  // 100 ms
+    pc::video_bios.set_mode(3);
+    pc::cpu.busy_loop(25000);
+    pc::dos.terminate(0);
+}
+
+}  // namespace
+
+// A window run on a real X server ends with status 0, also in the
+// sanitized build: the only leaks reported from system libraries (the
+// window system's and graphics driver's own allocations) are suppressed.
+TEST(WindowRun, OnAnXServerEndsWithStatusZero) {
+    if (!xvfb_installed()) GTEST_SKIP() << "Xvfb is not installed";
+    Xvfb x;
+    const int display = 500 + static_cast<int>(getpid() % 400);
+    if (!x.start(display)) GTEST_SKIP() << "Xvfb did not start";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        host::WindowOptions options;
+        options.time_limit_ms = 20000;
+        pc::MachineConfig config;
+        const int code = host::run_window(short_window_program, config, options);
+        std::exit(code == 0 ? 0 : 1);  // a normal exit: the leak check runs
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
