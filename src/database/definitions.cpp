@@ -146,5 +146,5 @@ PlacedPoint place_body_point(int16_t x, int16_t y, uint8_t orientation, uint16_t
         px = turned_x;
     }
     if (orientation & ORIENT_MIRRORED) px = int16_t(-px);
-    return {int16_t(px + position_of(origin_x_word)), int16_t(py + origin_y_word)};
+    return {int16_t(px + position_of(origin_x_word)), int16_t(py + position_of(origin_y_word))};
 }

@@ -64,10 +64,11 @@ void purge_orphan_definitions();
 
 // A body point placed by a symbol: turned anticlockwise by the quarter
 // turns of the orientation, x negated when mirrored, then moved by the
-// origin.  The origin's x is the x word without its top 3 bits (they hold
-// the symbol's layer); its y is the y word as stored, which carries no
-// other field.  Signed 16-bit design units, since a point may fall outside
-// the design.
+// origin.  The origin is the 13-bit coordinate of each word: the x word's
+// top 3 bits hold the symbol's layer, and stray top bits of the y word (a
+// file may carry them) are no geometry either, so a symbol's points lie
+// where the symbol is picked.  Signed 16-bit design units, since a point
+// may fall outside the design.
 struct PlacedPoint {
     int16_t x;
     int16_t y;

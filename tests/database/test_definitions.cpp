@@ -380,17 +380,25 @@ TEST(PlaceBodyPointEdges, PointsMayFallOutsideTheDesign) {
     EXPECT_EQ(p.y, 3);
 }
 
-TEST(PlaceBodyPointEdges, OriginXDropsTheLayerBitsAndOriginYIsTheWholeWord) {
-    // The y word holds no other field: a stray top bit moves the symbol's
-    // points as it moves its origin, out of the design.
+TEST(PlaceBodyPointEdges, OriginTakesTheThirteenBitCoordinatesOfBothWords) {
+    // The x word's top bits are the layer; top bits of the y word, which a
+    // file may carry, are no geometry either: the points follow the origin
+    // that the searches and the status line read.
     uint8_t raw[11] = {};
     SymbolRecord s(raw);
-    s.set_x_word(0x6000 | 100);
-    s.set_y_word(0x2000 | 100);
-    s.set_orientation(1);
-    const PlacedPoint p = place_body_point(s, 5, 0);
-    EXPECT_EQ(p.x, 100);
-    EXPECT_EQ(p.y, 0x2000 + 100 + 5);
+    struct Case {
+        uint16_t x_word, y_word;
+    };
+    const Case cases[] = {{0x6000 | 100, 0x2000 | 100}, {0xE000 | 100, 0xE000 | 100}, {100, 0x8000 | 100}};
+    for (const Case& c : cases) {
+        s.set_x_word(c.x_word);
+        s.set_y_word(c.y_word);
+        s.set_orientation(1);
+        const PlacedPoint p = place_body_point(s, 5, 0);
+        EXPECT_EQ(p.x, s.x()) << std::hex << c.y_word;
+        EXPECT_EQ(p.y, s.y() + 5) << std::hex << c.y_word;
+        EXPECT_EQ(p.y, 105);
+    }
 }
 
 TEST(SymbolNameKey, TypedNamesBecomeUpperCaseAndBlankPadded) {
