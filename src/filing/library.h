@@ -62,3 +62,13 @@ bool library_row_sound(const uint8_t row[LIBRARY_ENTRY_SIZE], const LibraryHeade
 // and a name the library lacks are false without a message.  Nothing in
 // memory changes on false.
 bool load_definition_from_library_file(const char* file_name);
+
+// ---------------------------------------------------------------------------
+// Prompts
+
+// Message 64 and an empty line of at most 12 characters.  Return with a
+// name: symbol_name_key holds it (letters a to z upper-cased, blanks to 12
+// bytes), the status line is refreshed, true.  Return on an empty line:
+// the key is 12 blanks, false.  Esc: status line refreshed, key unchanged,
+// false.
+bool prompt_symbol_name();
