@@ -78,3 +78,10 @@ PlacedPoint place_body_point(int16_t x, int16_t y, uint8_t orientation, uint16_t
 inline PlacedPoint place_body_point(SymbolRecord s, int16_t x, int16_t y) {
     return place_body_point(x, y, s.orientation(), s.x_word(), s.y_word());
 }
+
+// The attribute of a body's text placed by a symbol of that orientation:
+// the text's quarter turns gain the symbol's (modulo 4), its mirror bit is
+// toggled when the symbol is mirrored, and a text that was mirrored gains
+// two more quarter turns when the symbol's turns are odd.  Pen and size
+// stay.  The text then reads as the turned and mirrored symbol shows it.
+uint8_t place_body_text_attribute(uint8_t attribute, uint8_t orientation);
