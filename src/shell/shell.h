@@ -12,6 +12,8 @@ struct ShellState {
     // Which command set the command loop serves: 0 none, 1 track, 2 pad,
     // 3 text, 4 symbol, 5 block, 6 filing, 7 library.
     uint8_t active_editor = 0;
+    // 1 while the design has changes that were not saved.
+    uint8_t design_modified = 0;
 };
 
 extern ShellState shell;
