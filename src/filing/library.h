@@ -22,9 +22,6 @@ static_assert(LIBRARY_DATA_START == 4008);
 // The first four bytes of every library (the words 0x441A, 0x5441).
 inline constexpr uint8_t LIBRARY_MAGIC[4] = {0x1A, 0x44, 0x41, 0x54};
 
-// Longest library name the prompt takes (62 with its extension).
-inline constexpr uint8_t MAX_LIBRARY_NAME_LENGTH = 60;
-
 // LibraryHeader, 8 bytes: +0 magic, +4 word N (rows in use, 0 to 250),
 // +6 word next free offset (just past the last body; 4008 when empty).
 struct LibraryHeader {
@@ -56,7 +53,7 @@ bool library_row_sound(const uint8_t row[LIBRARY_ENTRY_SIZE], const LibraryHeade
 // Lookup
 
 // Reads the body of the name in symbol_name_key from the library file
-// `file_name` into the definition area and gives it to the last row of the
+// `file_name` (NUL-terminated) into the definition area and gives it to the last row of the
 // definition table (row definition_count, whose name the caller has
 // entered).  Shows the message of every failure but two: an empty library
 // and a name the library lacks are false without a message.  Nothing in
@@ -72,3 +69,37 @@ bool load_definition_from_library_file(const char* file_name);
 // the key is 12 blanks, false.  Esc: status line refreshed, key unchanged,
 // false.
 bool prompt_symbol_name();
+
+// Message 52 and the line editor, at most 60 characters (the filing
+// state's MAX_LIBRARY_NAME_LENGTH), starting with the current library name.
+// Esc: status line refreshed, name unchanged, false.  Return: the typed
+// length becomes the name's length; an empty answer is false (the name's
+// characters stay, so the next prompt starts empty); otherwise the name is
+// stored, the status line refreshed, and the mode's library extension
+// applied (false when that refuses the name with message 74).
+bool prompt_library_name();
+
+// The lookup of symbol_name_key in the current library (the filing
+// state's library_file_name).
+bool load_definition_from_library();
+
+// The library dialogue of New Symbol and Update Def: asks for a library
+// until the name in the last definition row has been read from one (true),
+// or the user gives no library name (false).  Every failed lookup is
+// followed by two value-repeat pauses, message 16 and a key.
+bool fetch_definition();
+
+// ---------------------------------------------------------------------------
+// Scan Lib
+
+// Entries shown on one page: 4 a row on rows 4 to 22.
+inline constexpr uint8_t SCAN_FIRST_ROW = 4;
+inline constexpr uint8_t SCAN_LAST_ROW = 22;
+inline constexpr uint8_t SCAN_COLUMN_STEP = 20;
+inline constexpr uint8_t SCAN_LAST_COLUMN = 60;
+inline constexpr uint8_t SCAN_PAGE_ENTRIES = 76;
+
+// The library loop's command 's': asks for a library and lists its entries
+// by number on the text screen, page by page; back to the graphics view
+// and the library loop.
+void scan_library();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "database/definitions.h"
+#include "filing/filing.h"
 #include "filing/library.h"
 #include "ui/ui_fixture.h"
 
@@ -117,6 +118,31 @@ private:
     std::vector<Entry> entries_;
 };
 
+// The front end of the library tests: also keeps copies of the whole text
+// screen (characters and attributes) as it stood just before the inputs
+// due at the given times.
+struct PageSnoop : SnoopFrontEnd {
+    static constexpr int TEXT_SCREEN_BYTES = 80 * 25 * 2;
+    std::vector<uint64_t> page_times;
+    std::vector<std::vector<uint8_t>> pages;
+    void poll_input() override {
+        while (pages.size() < page_times.size() && now >= page_times[pages.size()])
+            pages.emplace_back(pc::b800, pc::b800 + TEXT_SCREEN_BYTES);
+        SnoopFrontEnd::poll_input();
+    }
+};
+
+// One text screen copied by PageSnoop.
+struct TextPage {
+    const std::vector<uint8_t>& bytes;
+    std::string text(int row, int column, int length) const {
+        std::string s;
+        for (int c = column; c < column + length; ++c) s += char(bytes[(row * 80 + c) * 2]);
+        return s;
+    }
+    uint8_t attr(int row, int column) const { return bytes[(row * 80 + column) * 2 + 1]; }
+};
+
 class LibraryTest : public UiTest {
 protected:
     void SetUp() override {
@@ -126,8 +152,24 @@ protected:
         pc::MachineConfig config;
         config.drive_c = dir.c_str();
         start(config);
+        // The same machine and scheduled inputs, with page copies.
+        page_snoop = PageSnoop{};
+        static_cast<SnoopFrontEnd&>(page_snoop) = snoop;
+        pc::set_front_end(&page_snoop);
+        fe = &page_snoop;
         reset_design_database();
+        reset_filing_state();
     }
+    // The message row just before the next scheduled input (on this
+    // fixture's front end).
+    void snap_before_next_input() {
+        page_snoop.snap_at = at;
+        page_snoop.snapped = false;
+    }
+    const std::string& snapped_row() const { return page_snoop.snap; }
+    // Copy the text screen just before the next scheduled input.
+    void page_before_next_input() { page_snoop.page_times.push_back(at); }
+    TextPage page(size_t n) const { return TextPage{page_snoop.pages.at(n)}; }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
     void write_file(const std::string& name, const Bytes& bytes) const {
@@ -149,4 +191,5 @@ protected:
     }
 
     std::string dir;
+    static inline PageSnoop page_snoop;
 };
