@@ -25,6 +25,9 @@ TEST(RotatePadShape, BlockModeFlipAndTurns) {
     EXPECT_EQ(rotate_pad_shape(9, 4), 11);  // J mirrored is L
     EXPECT_EQ(rotate_pad_shape(8, 4), 8);   // I mirrored stays I
     EXPECT_EQ(rotate_pad_shape(8, 3), 11);  // I turned clockwise points right
+    // Codes that are no shape stay what they are.
+    for (uint8_t v = 12; v < 16; ++v)
+        for (uint8_t o = 0; o < 8; ++o) EXPECT_EQ(rotate_pad_shape(v, o), v);
     // Bits above the mirror are no turns.
     EXPECT_EQ(rotate_pad_shape(8, 0xF8), 8);
 }
