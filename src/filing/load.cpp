@@ -45,7 +45,7 @@ bool body_sizes_valid(const uint8_t* body) {
     const uint8_t* pin = h.first_pad();
     for (unsigned p = 0; p < h.pad_count(); ++p, pin += DefinitionPad::SIZE) {
         DefinitionPad pad(const_cast<uint8_t*>(pin));
-        if (pad.variant() > PAD_VARIANT_LAST || pad.outside_size() > BODY_SIZE_MAX ||
+        if (pad.variant() >= PAD_VARIANT_COUNT || pad.outside_size() > BODY_SIZE_MAX ||
             pad.hole_size() > BODY_SIZE_MAX)
             return false;
     }
@@ -119,7 +119,7 @@ FileResult read_pads(uint16_t handle, Staging& s) {
     const FileResult r = read_exact(handle, at, uint16_t(s.pads * PadRecord::SIZE));
     if (r != FILE_OK) return r;
     for (uint16_t p = 0; p < s.pads; ++p)
-        if (PadRecord(at + p * PadRecord::SIZE).variant() > PAD_VARIANT_LAST) return NOT_VALID;
+        if (PadRecord(at + p * PadRecord::SIZE).variant() >= PAD_VARIANT_COUNT) return NOT_VALID;
     s.pad_end += uint32_t(s.pads) * PadRecord::SIZE;
     return FILE_OK;
 }
@@ -291,7 +291,7 @@ FileResult read_design_file(const char* name) {
 void unmark_all_pads() {
     for (uint16_t n = 1; n <= db.pad_count; ++n) {
         PadRecord p = pad_record(n);
-        p.set_flags(uint8_t(p.flags() & ~PAD_MARK_BIT));
+        p.set_flags(uint8_t(p.flags() & ~PAD_MARK_C));
     }
 }
 

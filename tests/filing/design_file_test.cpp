@@ -400,3 +400,19 @@ TEST_F(DesignFileTest, MergeOfAMissingFileKeepsTheDesign) {
     EXPECT_EQ(ui.last_error_number, 24);
     EXPECT_EQ(db.pad_count, 1);
 }
+
+TEST_F(DesignFileTest, EveryStoredSeedLoadsAndWritesBackTheSameBytes) {
+    const fs::path seeds = fs::path(VORTEL_SOURCE_DIR) / "fuzz/corpus/design_loader";
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(seeds)) {
+        SCOPED_TRACE(e.path().filename().string());
+        fs::copy_file(e.path(), file("SEED.PCB"), fs::copy_options::overwrite_existing);
+        reset_design_database();
+        ASSERT_EQ(read_design_file("SEED.PCB"), FILE_OK);
+        EXPECT_EQ(design_invariant_failure(), "");
+        ASSERT_EQ(write_design_file("BACK.PCB"), FILE_OK);
+        EXPECT_EQ(read_file("BACK.PCB"), read_file("SEED.PCB"));
+        ++n;
+    }
+    EXPECT_GT(n, 0);
+}

@@ -52,7 +52,7 @@ inline std::string design_invariant_failure(bool after_load = true) {
         if (r.definition() < 1 || r.definition() > db.definition_count) return "symbol definition number";
     }
     for (uint16_t p = 1; after_load && p <= db.pad_count; ++p)
-        if (pad_record(p).flags() & PAD_MARK_BIT) return "pad mark left set";
+        if (pad_record(p).flags() & PAD_MARK_C) return "pad mark left set";
 
     if (db.definition_count > MAX_DEFINITIONS) return "definition count";
     end = 0;
