@@ -155,6 +155,11 @@ void report_save_failure();
 // ---------------------------------------------------------------------------
 // The filing loop's commands
 
+// One command of the filing loop, by the key that the command loop
+// returned: l Load, s Save, M Merge, d Dir, P Set Path; other keys do
+// nothing.  False for the leave code: the loop ends.
+bool run_filing_command(uint8_t key);
+
 // 'l': confirm or clear, then load into the empty design.
 void filing_load_command();
 // 'M': merge into the design as it is.

@@ -355,6 +355,36 @@ TEST_F(DesignFileTest, FailedRenameRestoresTheNames) {
     EXPECT_FALSE(exists("R.$$$"));
 }
 
+TEST_F(DesignFileTest, NamesStayOnTheirDrive) {
+    add_pad(1, 1, 0);
+    for (const char* name : {"..\\OUT.PCB", "\\..\\OUT.PCB", "C:..\\OUT.PCB"}) {
+        SCOPED_TRACE(name);
+        // Refused, or kept at the root of the drive as DOS does.
+        const bool saved = save_as(name);
+        EXPECT_EQ(saved, exists("OUT.PCB"));
+        EXPECT_FALSE(fs::exists(fs::path(dir).parent_path() / "OUT.PCB"));
+        EXPECT_FALSE(fs::exists(fs::path(dir).parent_path() / "OUT.$$$"));
+        fs::remove(file("OUT.PCB"));
+    }
+}
+
+TEST_F(DesignFileTest, FilingCommandsByKey) {
+    shell.active_editor = 6;
+    add_pad(1, 1, 0);
+    // s saves under the offered name, M merges it back in: two pads.
+    set_design_file_name("K.PCB");
+    press("Return");
+    EXPECT_TRUE(run_filing_command('s'));
+    EXPECT_TRUE(exists("K.PCB"));
+    type("k");
+    press("Return");
+    EXPECT_TRUE(run_filing_command('M'));
+    EXPECT_EQ(db.pad_count, 2);
+    EXPECT_TRUE(run_filing_command('x'));
+    EXPECT_EQ(db.pad_count, 2);
+    EXPECT_FALSE(run_filing_command(KEY_ESC));
+}
+
 TEST_F(DesignFileTest, CancelledSaveTouchesNoFile) {
     add_pad(1, 1, 0);
     shell.design_modified = 1;
