@@ -25,6 +25,19 @@ void filing_merge_command() {
     load_design_file();
 }
 
+bool run_filing_command(uint8_t key) {
+    switch (key) {
+    case KEY_ESC: return false;
+    case 'l': filing_load_command(); break;
+    case 's': save_design_file(); break;
+    case 'M': filing_merge_command(); break;
+    case 'd': list_design_files(); break;
+    case 'P': set_path(); break;
+    default: break;
+    }
+    return true;
+}
+
 void set_path() {
     LineEditState& e = ui.line_edit;
     const uint8_t drive = pc::dos.current_drive();

@@ -45,7 +45,7 @@ bool body_sizes_valid(const uint8_t* body) {
     const uint8_t* pin = h.first_pad();
     for (unsigned p = 0; p < h.pad_count(); ++p, pin += DefinitionPad::SIZE) {
         DefinitionPad pad(const_cast<uint8_t*>(pin));
-        if (pad.variant() > PAD_VARIANT_LAST || pad.outside_size() > BODY_SIZE_MAX ||
+        if (pad.variant() >= PAD_VARIANT_COUNT || pad.outside_size() > BODY_SIZE_MAX ||
             pad.hole_size() > BODY_SIZE_MAX)
             return false;
     }
@@ -58,6 +58,7 @@ struct Staging {
     uint32_t track_end, pad_end, text_end, symbol_end;   // record write positions
     uint32_t point_end, char_end, symbol_text_end;       // staged data ends
     uint32_t point_sum, char_sum, symbol_text_sum;       // bytes of each data section
+    uint32_t file_length;
     DrawingDefaults drawing_defaults;
 };
 
@@ -75,8 +76,12 @@ FileResult read_header(uint16_t handle, Staging& s) {
     s.symbols = load_le16(header + 6);
     s.definitions = load_le16(header + 8);
     s.reserved = load_le16(header + 10);
-    // More definitions than the table has rows, or symbols with no
-    // definition to use, break the format.
+    return FILE_OK;
+}
+
+// More definitions than the table has rows, or symbols with no definition
+// to use, break the format.
+FileResult check_definition_count(const Staging& s) {
     if (s.definitions > MAX_DEFINITIONS) return NOT_VALID;
     if (s.symbols > 0 && s.definitions == 0) return NOT_VALID;
     return FILE_OK;
@@ -114,7 +119,7 @@ FileResult read_pads(uint16_t handle, Staging& s) {
     const FileResult r = read_exact(handle, at, uint16_t(s.pads * PadRecord::SIZE));
     if (r != FILE_OK) return r;
     for (uint16_t p = 0; p < s.pads; ++p)
-        if (PadRecord(at + p * PadRecord::SIZE).variant() > PAD_VARIANT_LAST) return NOT_VALID;
+        if (PadRecord(at + p * PadRecord::SIZE).variant() >= PAD_VARIANT_COUNT) return NOT_VALID;
     s.pad_end += uint32_t(s.pads) * PadRecord::SIZE;
     return FILE_OK;
 }
@@ -181,6 +186,8 @@ FileResult read_definitions(uint16_t handle, Staging& s) {
             // Known by name: the copy in memory stays.
             uint32_t position = 0;
             if (!pc::dos.seek(handle, pc::DOS_SEEK_CUR, length, &position).ok) return DISK_PROBLEM;
+            // A body skipped past the end of the file is a file too short.
+            if (position > s.file_length) return NOT_VALID;
         } else {
             if (!definition_area().has_room(length)) return SYMBOL_TABLE_FULL;
             r = read_data_section(handle, definition_area().used_end(), length);
@@ -230,10 +237,14 @@ void commit(const Staging& s) {
 
 FileResult read_open_file(uint16_t handle) {
     Staging s{};
+    uint32_t start = 0;
+    if (!pc::dos.seek(handle, pc::DOS_SEEK_END, 0, &s.file_length).ok ||
+        !pc::dos.seek(handle, pc::DOS_SEEK_SET, 0, &start).ok)
+        return DISK_PROBLEM;
     FileResult r = read_header(handle, s);
     if (r != FILE_OK) return r;
-    r = check_record_room(s);
-    if (r != FILE_OK) return r;
+    if ((r = check_record_room(s)) != FILE_OK) return r;
+    if ((r = check_definition_count(s)) != FILE_OK) return r;
     s.track_end = db.track_index_used;
     s.pad_end = db.pads_used;
     s.text_end = db.text_records_used;
@@ -280,7 +291,7 @@ FileResult read_design_file(const char* name) {
 void unmark_all_pads() {
     for (uint16_t n = 1; n <= db.pad_count; ++n) {
         PadRecord p = pad_record(n);
-        p.set_flags(uint8_t(p.flags() & ~PAD_MARK_BIT));
+        p.set_flags(uint8_t(p.flags() & ~PAD_MARK_C));
     }
 }
 

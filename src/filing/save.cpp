@@ -184,11 +184,7 @@ bool put_new_file_in_place(const char* design, const char* temporary, const char
 
 } // namespace
 
-bool save_design_file() {
-    purge_orphan_definitions();
-    compact_design_areas();
-    if (!prompt_design_file_name()) return false;
-
+FileResult store_design_file() {
     char temporary[FILE_NAME_SIZE];
     char backup[FILE_NAME_SIZE];
     char staged[FILE_NAME_SIZE];
@@ -197,13 +193,25 @@ bool save_design_file() {
     name_variant(MASK_ALTERNATE_TEMPORARY, staged);
 
     const FileResult r = write_design_file(temporary);
+    if (r != FILE_OK) return r;
+    if (!put_new_file_in_place(filing.design_file_name, temporary, backup, staged)) {
+        pc::dos.remove(temporary);
+        return DISK_PROBLEM;
+    }
+    return FILE_OK;
+}
+
+bool save_design_file() {
+    purge_orphan_definitions();
+    compact_design_areas();
+    if (!prompt_design_file_name()) return false;
+    const FileResult r = store_design_file();
     if (r == DISK_FULL) {
         report_save_failure();
         return false;
     }
-    if (r != FILE_OK || !put_new_file_in_place(filing.design_file_name, temporary, backup, staged)) {
-        pc::dos.remove(temporary);
-        show_message(DISK_PROBLEM);
+    if (r != FILE_OK) {
+        show_message(r);
         return false;
     }
     shell.design_modified = 0;
