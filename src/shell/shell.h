@@ -12,6 +12,12 @@ struct ShellState {
     // Which command set the command loop serves: 0 none, 1 track, 2 pad,
     // 3 text, 4 symbol, 5 block, 6 filing, 7 library.
     uint8_t active_editor = 0;
+    // 1 while a symbol is being created (tracks show on every layer).
+    uint8_t symbol_creation_mode = 0;
+    // The user origin in design units (keys "o" and "H"): the reference of
+    // the relative readout and of block mode.
+    int16_t origin_x = 0;
+    int16_t origin_y = 0;
 };
 
 extern ShellState shell;
