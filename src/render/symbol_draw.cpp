@@ -7,6 +7,7 @@
 #include "database/database.h"
 #include "display/display.h"
 #include "render/render.h"
+#include "render/text.h"
 #include "settings/settings.h"
 
 namespace {
@@ -107,6 +108,30 @@ uint8_t* draw_body_tracks(uint8_t* p, unsigned count) {
     return p;
 }
 
+// The texts from p on.
+void draw_body_texts(uint8_t* p, unsigned count) {
+    for (unsigned i = 0; i < count; ++i) {
+        const DefinitionText t(p);
+        const uint8_t colour = settings.layer_display[t.layer()];
+        if (colour != 0) {
+            select_item_colour(colour);
+            uint8_t attribute = t.attribute();
+            if (render.placed_symbol_attr != 0)
+                attribute = rotate_text_attribute(attribute, render.placed_symbol_attr);
+            text_draw.text_length = t.length();
+            text_draw.text_attribute = attribute;
+            text_draw.text_chars = t.chars();
+            text_draw.text_size_shift = uint8_t(text_size_code(attribute) + 1);
+            display.pen_half_width = scale_size(uint8_t(2 * text_pen_code(attribute)));
+            const PlacedPoint origin = transform_symbol_point(t.x(), t.y());
+            text_draw.text_origin_x = origin.x;
+            text_draw.text_origin_y = origin.y;
+            draw_stroke_text();
+        }
+        p = t.next();
+    }
+}
+
 void draw_body_pins(uint8_t* p, unsigned count, uint8_t symbol_layer) {
     for (unsigned i = 0; i < count; ++i, p += DefinitionPad::SIZE) {
         const DefinitionPad pin(p);
@@ -141,7 +166,8 @@ void draw_symbol() {
     const DefinitionBodyHeader header(body);
     uint8_t* p = header.first_part();
     if (settings.user_defaults.pads_only != 1) {
-        draw_body_tracks(p, header.track_count());
+        p = draw_body_tracks(p, header.track_count());
+        draw_body_texts(p, header.text_count());
     }
     draw_body_pins(header.first_pad(), header.pad_count(), s.layer());
 }

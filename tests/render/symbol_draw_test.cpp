@@ -9,6 +9,7 @@
 #include "filing/body_builder.h"
 #include "render/render_fixture.h"
 #include "render/symbol_draw.h"
+#include "render/text.h"
 
 using namespace render_test;
 
@@ -253,4 +254,52 @@ TEST_F(SymbolDrawing, RedrawDrawsSymbolsBeforeThePads) {
     EXPECT_EQ(ega_pixel(OX, OY), 0);
     EXPECT_EQ(ega_pixel(OX - 15, OY + 50), 3);
     EXPECT_EQ(ega_pixel(OX + 15, OY + 50), 3);
+}
+
+TEST_F(SymbolDrawing, TextsTurnWithTheSymbol) {
+    // A "." is one dot at (0, -6) font units below its origin: at size code
+    // 0 (shift 1) 12 design units.  A plain text at (60, 0), and a mirrored
+    // text turned once at (60, 40), whose dot therefore lies 12 units to
+    // the left of its origin, in the symbol's own frame.
+    const uint8_t plain = text_attribute(0, 0, false, 0);
+    const uint8_t turned_mirrored = text_attribute(0, 1, true, 0);
+    const Bytes body = BodyBuilder().text(60, 0, plain, ".").text(60, 40, turned_mirrored, ".", 1).build();
+    for (int o = 0; o < 8; ++o) {
+        restart();
+        place(body, OX, OY, uint8_t(o));
+        draw();
+        Pixels expected;
+        for (auto [x, y] : {std::pair{60, -12}, std::pair{48, 40}}) {
+            auto [dx, dy] = orient(x, y, o);
+            expected.insert({OX + dx, OY + dy});
+        }
+        EXPECT_EQ(lit_any(), expected) << "orientation " << o;
+    }
+}
+
+TEST_F(SymbolDrawing, TextsFollowTheirLayerAndThePadsOnlyView) {
+    const Bytes body = BodyBuilder().text(0, 0, 0, ".", 0).text(20, 0, 0, ".", 1).pin(40, 0, 2, 0, 0).build();
+    struct Case {
+        uint8_t layer0, layer9, pads_only;
+        int upper, lower;
+    };
+    const Case cases[] = {{1, 2, 0, 1, 2}, {0, 2, 0, 0, 2}, {1, 0, 0, 1, 0}, {1, 2, 1, 0, 0}};
+    for (const Case& c : cases) {
+        restart();
+        settings.layer_display[0] = c.layer0;
+        settings.layer_display[9] = c.layer9;
+        settings.user_defaults.pads_only = c.pads_only;
+        place(body, OX, OY, 0);
+        draw();
+        EXPECT_EQ(ega_pixel(OX, OY - 12), c.upper);
+        EXPECT_EQ(ega_pixel(OX + 20, OY - 12), c.lower);
+        EXPECT_EQ(ega_pixel(OX + 40, OY), 3);
+    }
+}
+
+TEST(SymbolTextTurn, TheDrawerAndTheDatabaseTurnTextsAlike) {
+    for (unsigned attr = 0; attr < 256; ++attr)
+        for (uint8_t o = 0; o < 8; ++o)
+            EXPECT_EQ(rotate_text_attribute(uint8_t(attr), o), place_body_text_attribute(uint8_t(attr), o))
+                << attr << " " << int(o);
 }
