@@ -19,6 +19,9 @@ constexpr uint8_t VARIANT_FINGER_UP = 8;  // I; J left, K down, L right
 constexpr uint8_t VARIANT_FINGER_LEFT = 9;
 constexpr uint8_t VARIANT_FINGER_RIGHT = 11;
 
+// B, D, F and H have a drill hole.
+constexpr bool pad_variant_drilled(uint8_t v) { return v < VARIANT_FINGER_UP && (v & 1) != 0; }
+
 } // namespace
 
 uint8_t rotate_pad_shape(uint8_t variant, uint8_t orientation) {
@@ -53,6 +56,19 @@ bool off_surface(int x1, int y1, int x2, int y2, int margin) {
     return x2 + margin < 0 || y2 + margin < 0 || x1 - margin >= display_params.screen_width ||
            y1 - margin >= display.drawing_height;
 }
+
+// The colour selected for the symbol's parts.  Parts of one colour follow
+// one another, so the write state is programmed only when the colour
+// changes, and again after a drill hole (which selects erasing).
+struct PartColour {
+    int selected = -1;
+    void select(uint8_t colour) {
+        if (colour == selected) return;
+        select_item_colour(colour);
+        selected = colour;
+    }
+    void forget() { selected = -1; }
+};
 
 // The body of a placed symbol, or null when its definition number names no
 // loaded row.
@@ -90,12 +106,12 @@ void draw_body_segment(PlacedPoint a, PlacedPoint b, uint8_t half_width) {
 }
 
 // The tracks from p on; gives the first text.
-uint8_t* draw_body_tracks(uint8_t* p, unsigned count) {
+uint8_t* draw_body_tracks(uint8_t* p, unsigned count, PartColour& part) {
     for (unsigned i = 0; i < count; ++i) {
         const DefinitionTrack t(p);
         const uint8_t colour = settings.layer_display[t.layer()];
         if (colour != 0) {
-            select_item_colour(colour);
+            part.select(colour);
             PlacedPoint a = transform_symbol_point(t.point_x(0), t.point_y(0));
             for (unsigned j = 0; j < t.segments(); ++j) {
                 const PlacedPoint b = transform_symbol_point(t.point_x(j + 1), t.point_y(j + 1));
@@ -109,12 +125,12 @@ uint8_t* draw_body_tracks(uint8_t* p, unsigned count) {
 }
 
 // The texts from p on.
-void draw_body_texts(uint8_t* p, unsigned count) {
+void draw_body_texts(uint8_t* p, unsigned count, PartColour& part) {
     for (unsigned i = 0; i < count; ++i) {
         const DefinitionText t(p);
         const uint8_t colour = settings.layer_display[t.layer()];
         if (colour != 0) {
-            select_item_colour(colour);
+            part.select(colour);
             uint8_t attribute = t.attribute();
             if (render.placed_symbol_attr != 0)
                 attribute = rotate_text_attribute(attribute, render.placed_symbol_attr);
@@ -132,7 +148,7 @@ void draw_body_texts(uint8_t* p, unsigned count) {
     }
 }
 
-void draw_body_pins(uint8_t* p, unsigned count, uint8_t symbol_layer) {
+void draw_body_pins(uint8_t* p, unsigned count, uint8_t symbol_layer, PartColour& part) {
     for (unsigned i = 0; i < count; ++i, p += DefinitionPad::SIZE) {
         const DefinitionPad pin(p);
         if (pin.mark_c()) continue;
@@ -147,12 +163,13 @@ void draw_body_pins(uint8_t* p, unsigned count, uint8_t symbol_layer) {
         const int y = transform_coordinate(at.y, view.view_origin_y);
         if (off_surface(x, y, x, y, 5 * (scale_size(pin.outside_size()) + settings.solder_resist_size) + 2))
             continue;
-        select_item_colour(colour);
+        part.select(colour);
         uint8_t variant = pin.variant();
         if (render.placed_symbol_attr != 0) variant = rotate_pad_shape(variant, render.placed_symbol_attr);
         display.seg_x1 = at.x;
         display.seg_y1 = at.y;
         draw_pad_shape(variant, pin.outside_size(), pin.hole_size(), colour);
+        if (pad_variant_drilled(variant)) part.forget();
     }
 }
 
@@ -164,10 +181,11 @@ void draw_symbol() {
     if (body == nullptr) return;
     set_placed_symbol(s);
     const DefinitionBodyHeader header(body);
+    PartColour part;
     uint8_t* p = header.first_part();
     if (settings.user_defaults.pads_only != 1) {
-        p = draw_body_tracks(p, header.track_count());
-        draw_body_texts(p, header.text_count());
+        p = draw_body_tracks(p, header.track_count(), part);
+        draw_body_texts(p, header.text_count(), part);
     }
-    draw_body_pins(header.first_pad(), header.pad_count(), s.layer());
+    draw_body_pins(header.first_pad(), header.pad_count(), s.layer(), part);
 }

@@ -303,3 +303,24 @@ TEST(SymbolTextTurn, TheDrawerAndTheDatabaseTurnTextsAlike) {
             EXPECT_EQ(rotate_text_attribute(uint8_t(attr), o), place_body_text_attribute(uint8_t(attr), o))
                 << attr << " " << int(o);
 }
+
+TEST_F(SymbolDrawing, PinsAfterADrillHoleAreDrawnNotErased) {
+    // D with a hole, then C, then B with a hole, then a single-layer A: each
+    // pin in its colour, each hole cleared, nothing else touched.
+    const Bytes body = BodyBuilder()
+                           .pin(0, 0, 3, 3, 1)
+                           .pin(20, 0, 2, 3, 1)
+                           .pin(40, 0, 1, 3, 1)
+                           .pin(60, 0, PAD_SINGLE_LAYER | 0, 3, 1)
+                           .build();
+    place(body, OX, OY, 0);
+    draw();
+    EXPECT_EQ(ega_pixel(OX + 3, OY + 3), 3);   // D's corner
+    EXPECT_EQ(ega_pixel(OX, OY), 0);           // D's hole
+    EXPECT_EQ(ega_pixel(OX + 20, OY), 3);      // C has no hole
+    EXPECT_EQ(ega_pixel(OX + 23, OY - 3), 3);
+    EXPECT_EQ(ega_pixel(OX + 42, OY), 3);      // B
+    EXPECT_EQ(ega_pixel(OX + 40, OY), 0);      // B's hole
+    EXPECT_EQ(ega_pixel(OX + 60, OY), 1);      // on layer 1, colour 1
+    EXPECT_EQ(ega_pixel(OX + 10, OY), 0);
+}
