@@ -252,7 +252,7 @@ TEST_F(DesignFileTest, DamagedFilesLeaveTheDesignAsItWas) {
 
 TEST_F(DesignFileTest, DefinitionTableFullGivesMessage47) {
     for (int i = 0; i < 100; ++i) {
-        char name[8];
+        char name[16];
         std::snprintf(name, sizeof name, "D%d", i);
         add_symbol(10, 10, add_definition(name, make_body(1, 0)), 0, "");
     }
