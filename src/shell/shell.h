@@ -14,6 +14,12 @@ struct ShellState {
     uint8_t active_editor = 0;
     // 1 while the design has changes that were not saved.
     uint8_t design_modified = 0;
+    // 1 while a symbol is being created (tracks show on every layer).
+    uint8_t symbol_creation_mode = 0;
+    // The user origin in design units (keys "o" and "H"): the reference of
+    // the relative readout and of block mode.
+    int16_t origin_x = 0;
+    int16_t origin_y = 0;
 };
 
 extern ShellState shell;
