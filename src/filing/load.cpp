@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "database/definitions.h"
+#include "filing/design_file.h"
 #include "filing/filing.h"
 #include "filing/shared_operations.h"
 #include "settings/settings.h"
@@ -67,15 +68,16 @@ FileResult read_header(uint16_t handle, Staging& s) {
     FileResult r = read_exact(handle, signature, sizeof signature);
     if (r != FILE_OK) return r;
     if (std::memcmp(signature, DESIGN_FILE_SIGNATURE, sizeof signature) != 0) return NOT_VALID;
-    uint8_t header[DESIGN_FILE_HEADER_SIZE];
-    r = read_exact(handle, header, sizeof header);
+    uint8_t bytes[DesignFileHeader::SIZE];
+    r = read_exact(handle, bytes, sizeof bytes);
     if (r != FILE_OK) return r;
-    s.tracks = uint16_t(load_le16(header) & TRACK_COUNT_MASK);
-    s.pads = load_le16(header + 2);
-    s.texts = uint16_t(load_le16(header + 4) & TEXT_COUNT_MASK);
-    s.symbols = load_le16(header + 6);
-    s.definitions = load_le16(header + 8);
-    s.reserved = load_le16(header + 10);
+    const DesignFileHeader header(bytes);
+    s.tracks = header.tracks();
+    s.pads = header.pads();
+    s.texts = header.texts();
+    s.symbols = header.symbols();
+    s.definitions = header.definitions();
+    s.reserved = header.reserved();
     return FILE_OK;
 }
 
@@ -149,14 +151,14 @@ FileResult read_pads(uint16_t handle, Staging& s) {
 FileResult read_texts(uint16_t handle, Staging& s) {
     uint8_t* records = db.text_record_area + s.text_end;
     uint8_t* file = records + 3 * uint32_t(s.texts);
-    const SectionRead read = read_section(handle, file, s.texts, DESIGN_FILE_TEXT_SIZE);
+    const SectionRead read = read_section(handle, file, s.texts, DesignFileText::SIZE);
     if (read.result == DISK_PROBLEM) return DISK_PROBLEM;
     for (uint16_t t = 0; t < read.records; ++t) {
-        const uint8_t* f = file + t * DESIGN_FILE_TEXT_SIZE;
-        const uint16_t x_word = load_le16(f);
-        const uint16_t y_word = load_le16(f + 2);
-        const uint8_t length = f[4];
-        const uint8_t attribute = f[5];
+        const DesignFileText f(file + t * DesignFileText::SIZE);
+        const uint16_t x_word = f.x_word();
+        const uint16_t y_word = f.y_word();
+        const uint8_t length = f.length();
+        const uint8_t attribute = f.attribute();
         if (length > MAX_ITEM_TEXT_LENGTH) return NOT_VALID;
         TextRecord rec(records + t * TextRecord::SIZE);
         rec.set_x_word(x_word);
@@ -176,15 +178,15 @@ FileResult read_texts(uint16_t handle, Staging& s) {
 FileResult read_symbols(uint16_t handle, Staging& s) {
     uint8_t* records = db.symbol_record_area + s.symbol_end;
     uint8_t* file = records + 3 * uint32_t(s.symbols);
-    const SectionRead read = read_section(handle, file, s.symbols, DESIGN_FILE_SYMBOL_SIZE);
+    const SectionRead read = read_section(handle, file, s.symbols, DesignFileSymbol::SIZE);
     if (read.result == DISK_PROBLEM) return DISK_PROBLEM;
     for (uint16_t n = 0; n < read.records; ++n) {
-        const uint8_t* f = file + n * DESIGN_FILE_SYMBOL_SIZE;
-        const uint16_t x_word = load_le16(f);
-        const uint16_t y_word = load_le16(f + 2);
-        const uint16_t definition = load_le16(f + 4);
-        const uint8_t length = f[6];
-        const uint8_t orientation = f[7];
+        const DesignFileSymbol f(file + n * DesignFileSymbol::SIZE);
+        const uint16_t x_word = f.x_word();
+        const uint16_t y_word = f.y_word();
+        const uint16_t definition = f.definition();
+        const uint8_t length = f.length();
+        const uint8_t orientation = f.orientation();
         if (definition < 1 || definition > s.definitions) return NOT_VALID;
         if (length > MAX_ITEM_TEXT_LENGTH) return NOT_VALID;
         const uint8_t capacity = length > 0 ? length : 1;
@@ -211,11 +213,12 @@ FileResult read_data_section(uint16_t handle, uint8_t* at, uint32_t count) {
 
 FileResult read_definitions(uint16_t handle, Staging& s) {
     for (uint16_t k = 1; k <= s.definitions; ++k) {
-        uint8_t header[DEFINITION_FILE_HEADER_SIZE];
-        FileResult r = read_exact(handle, header, sizeof header);
+        uint8_t bytes[DefinitionHeader::SIZE];
+        FileResult r = read_exact(handle, bytes, sizeof bytes);
         if (r != FILE_OK) return r;
-        std::memcpy(db.symbol_name_key, header, SYMBOL_NAME_LENGTH);
-        const uint16_t length = load_le16(header + SYMBOL_NAME_LENGTH);
+        const DefinitionHeader header(bytes);
+        std::memcpy(db.symbol_name_key, header.name(), SYMBOL_NAME_LENGTH);
+        const uint16_t length = header.body_length();
         uint16_t row = 0;
         if (!find_or_add_definition_name(row)) return SYMBOL_TABLE_FULL;
         if (row <= db.definition_count) {
