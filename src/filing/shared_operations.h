@@ -1,9 +1,11 @@
-// Operations of the database, the view and the message line that filing
-// calls.  filing/shared_stand_ins.cpp holds weak forms of those that their
-// own subsystems do not provide yet; the subsystems' own definitions take
-// their place when linked.
+// Operations of the database that filing calls, and the view's redraw.
+// filing/shared_stand_ins.cpp holds weak forms of the database's that the
+// database does not provide yet; its own definitions take their place when
+// linked.
 #pragma once
 #include <cstdint>
+
+#include "render/render.h"
 
 // Packs the three data areas (each block as large as its contents, in list
 // order from offset 0) and leaves the current-item fields past the lists.
@@ -14,5 +16,3 @@ bool clear_design();
 // Asks message `question` (and 73 for a modified design); true when the
 // design may go (it has then been cleared, or it held no items).
 bool confirm_discard_design(uint8_t question);
-// The full redraw of the drawing area.
-void redraw_all();

@@ -7,6 +7,7 @@
 #include "filing/filing.h"
 #include "filing/shared_operations.h"
 #include "platform/platform.h"
+#include "render/render.h"
 #include "shell/shell.h"
 #include "ui/ui.h"
 
@@ -110,4 +111,3 @@ __attribute__((weak)) bool confirm_discard_design(uint8_t question) {
     return clear_design();
 }
 
-__attribute__((weak)) void redraw_all() {}

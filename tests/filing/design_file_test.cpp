@@ -189,6 +189,12 @@ std::vector<Damage> damaged_files(const std::vector<uint8_t>& good) {
         v.push_back({"track points beyond the area",
                      FileBuilder(300, 0, 0, 0, 0).raw(counts).bytes, 8});
     }
+    {
+        // The refusal of a complete record comes before the end of the file.
+        FileBuilder texts(0, 0, 30, 0, 0);
+        for (int i = 0; i < 26; ++i) texts.raw({1, 0, 1, 0, 250, 0});
+        v.push_back({"characters beyond the area, then cut short", texts.bytes, 8});
+    }
     const std::vector<uint8_t> body = make_body(1, 1);
     v.push_back({"definition number 0",
                  FileBuilder(0, 0, 0, 1, 1).raw({1, 0, 1, 0, 0, 0, 0, 0, 0}).definition("A", body).defaults().bytes,
@@ -246,7 +252,7 @@ TEST_F(DesignFileTest, DamagedFilesLeaveTheDesignAsItWas) {
 
 TEST_F(DesignFileTest, DefinitionTableFullGivesMessage47) {
     for (int i = 0; i < 100; ++i) {
-        char name[8];
+        char name[16];
         std::snprintf(name, sizeof name, "D%d", i);
         add_symbol(10, 10, add_definition(name, make_body(1, 0)), 0, "");
     }
