@@ -142,7 +142,8 @@ FileResult store_design_file();
 // Load and Merge: purge, compact, the name prompt, then the read; the
 // failure's message is shown.
 bool load_design_file();
-// Clears the mark bit of every pad and of the pad default flags.
+// Clears the mark bit of every pad and of the pad default flags; nothing
+// when there are no pads.
 void unmark_all_pads();
 
 // Save: purge, compact, the name prompt, then the file written under the
