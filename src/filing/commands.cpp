@@ -38,6 +38,25 @@ bool run_filing_command(uint8_t key) {
     return true;
 }
 
+bool run_library_command(uint8_t key) {
+    switch (key) {
+    case KEY_ESC: return false;
+    case 'a':
+        if (!shell.symbol_creation_mode) show_message(56);
+        else add_symbol_to_library();
+        break;
+    case 'd': list_library_files(); break;
+    case 's': scan_library(); break;
+    case 'e':
+        if (!shell.symbol_creation_mode) show_message(50);
+        else erase_library_entry();
+        break;
+    case 'U': update_symbol_definition(); return false;
+    default: break;
+    }
+    return true;
+}
+
 void set_path() {
     LineEditState& e = ui.line_edit;
     const uint8_t drive = pc::dos.current_drive();

@@ -161,6 +161,12 @@ void report_save_failure();
 // nothing.  False for the leave code: the loop ends.
 bool run_filing_command(uint8_t key);
 
+// One command of the library loop: a Add to Lib and e Erase Item (only
+// while a symbol is being created: messages 56 and 50 otherwise), d Dir,
+// s Scan Lib, U Update Def; other keys do nothing.  False for the leave
+// code and after Update Def, which ends the loop itself.
+bool run_library_command(uint8_t key);
+
 // 'l': confirm or clear, then load into the empty design.
 void filing_load_command();
 // 'M': merge into the design as it is.

@@ -111,3 +111,9 @@ __attribute__((weak)) bool confirm_discard_design(uint8_t question) {
     return clear_design();
 }
 
+
+// The library commands do nothing until they are linked.
+__attribute__((weak)) bool add_symbol_to_library() { return false; }
+__attribute__((weak)) void scan_library() {}
+__attribute__((weak)) void erase_library_entry() {}
+__attribute__((weak)) void update_symbol_definition() {}

@@ -463,3 +463,15 @@ TEST_F(DesignFileTest, EveryStoredSeedLoadsAndWritesBackTheSameBytes) {
     }
     EXPECT_GT(n, 0);
 }
+
+TEST_F(DesignFileTest, LibraryCommandsOutsideSymbolCreation) {
+    shell.active_editor = 7;
+    shell.symbol_creation_mode = 0;
+    EXPECT_TRUE(run_library_command('a'));
+    EXPECT_EQ(ui.last_error_number, 56);
+    EXPECT_TRUE(run_library_command('e'));
+    EXPECT_EQ(ui.last_error_number, 50);
+    EXPECT_TRUE(run_library_command('z'));
+    EXPECT_FALSE(run_library_command('U'));
+    EXPECT_FALSE(run_library_command(KEY_ESC));
+}
