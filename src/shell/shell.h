@@ -12,6 +12,16 @@ struct ShellState {
     // Which command set the command loop serves: 0 none, 1 track, 2 pad,
     // 3 text, 4 symbol, 5 block, 6 filing, 7 library.
     uint8_t active_editor = 0;
+
+    // The main command loop's own state.
+    // The editor or block mode entered last (ItemKind, 5 block); Return at
+    // the top level starts its New command again.
+    uint8_t last_item_kind = 1;
+    // 1 while the design has changes that were not saved.
+    uint8_t design_modified = 0;
+    // The user origin in design units ("o" sets it, "H" returns to it).
+    int16_t origin_x = 960;
+    int16_t origin_y = 7200;
 };
 
 extern ShellState shell;
