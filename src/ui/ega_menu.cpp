@@ -6,6 +6,7 @@
 #include "display/ega_registers.h"
 #include "pc/cpu.h"
 #include "pc/video.h"
+#include "render/render.h"
 #include "ui/menu.h"
 #include "ui/ui.h"
 
@@ -144,4 +145,10 @@ void toggle_menu_row_highlight(uint8_t row) {
         }
     }
     reset_write_state();
+}
+
+uint8_t menu_row_under_cursor() {
+    const int row = (EGA_DRAWING_ROWS - 1 - cursor.cursor_screen_y) / CELL_HEIGHT;
+    if (row < 0) return 0;
+    return uint8_t(row > menu.popup_rows ? menu.popup_rows : row);
 }

@@ -10,6 +10,8 @@
 #pragma once
 #include <cstdint>
 
+#include "ui/ui.h"
+
 // ---------------------------------------------------------------------------
 // Menu records
 
@@ -98,10 +100,6 @@ inline constexpr uint8_t MENU_BUTTON_COLOUR = 7;
 // ---------------------------------------------------------------------------
 // State
 
-// Bits of menu_manager_state.
-inline constexpr uint8_t MENU_BUTTONS_SHOWN = 0x01;
-inline constexpr uint8_t MENU_BUSY = 0x02;  // a pop-up or a point pick runs
-
 // popup_save_mode.
 inline constexpr uint8_t POPUP_SAVE_PENDING = 1;
 inline constexpr uint8_t POPUP_SAVED = 3;
@@ -115,9 +113,10 @@ static_assert(SAVE_UNDER_BUFFER_SIZE == 16128);
 // Result of choose_from_popup_menu when the menu was left with Esc.
 inline constexpr uint8_t MENU_CANCELLED = 0;
 
+// The manager's own state word, ui.menu_manager_state (MENU_BUTTONS_SHOWN,
+// MENU_PULL_DOWN_ACTIVE), lies in UiState, where the renderer and the
+// command loop read it.
 struct MenuState {
-    // MENU_BUTTONS_SHOWN and MENU_BUSY; 1 at program start.
-    uint8_t menu_manager_state = MENU_BUTTONS_SHOWN;
     // The open pop-up.
     uint8_t popup_column = 0;    // left text column
     uint8_t popup_rows = 0;      // row count
