@@ -159,8 +159,7 @@ struct SnappedPoint {
 // Where cursor_to_screen left the cursor.
 enum class CursorPlacement : uint8_t {
     inside,       // in the visible window; the screen position follows
-    re_centred,   // the view was re-centred on the cursor and redrawn
-    refused,      // nothing changed (not used while re-centring always works)
+    re_centred,   // outside it: the view was centred on the cursor and redrawn
 };
 
 // The cursor shape at the screen position, in the colour and function set.
@@ -169,10 +168,13 @@ void draw_cursor();
 void move_cursor_step();
 // The cursor position snapped to the pitch of snap_mode 1 to 3.
 SnappedPoint snap_to_grid();
-// The screen position from the design position: true when the cursor lies
-// in the visible window; otherwise the view is re-centred on it.
-bool cursor_to_screen();
+// The screen position from the design position.  A cursor outside the
+// visible window (also outside the design area) gets the view centred on it
+// with a full redraw, so the two positions always stay in step.
 CursorPlacement place_cursor_on_screen();
+// place_cursor_on_screen() == inside: false tells the caller that the
+// picture has already been redrawn.
+bool cursor_to_screen();
 bool cursor_to_current_point();
 void cursor_to_current_point_and_redraw();
 bool cursor_to_current_pad();

@@ -213,7 +213,7 @@ TEST_F(Search, GridAndFreeSnaps) {
         uint8_t mode;
         int16_t x, y, sx, sy;
     } cases[] = {{SNAP_GRID, 23, 24, 0, 48},   {SNAP_HALF, 35, 36, 24, 48}, {SNAP_QTR, 5, 6, 0, 12},
-                 {SNAP_FREE, 23, 5, 23, 5},    {SNAP_GRID, -10, 4100, -16, 4080}};
+                 {SNAP_FREE, 23, 5, 23, 5},    {SNAP_GRID, 24, 4100, 48, 4080}};
     for (const Case& c : cases) {
         settings.user_defaults.snap_mode = c.mode;
         at_cursor(c.x, c.y);
