@@ -28,10 +28,6 @@ bool confirm_discard_design(uint8_t question);
 // full redraw.  Always true.
 bool clear_design();
 
-// Forgets what the last design file read left behind for the next save
-// (its kept header word).  Does nothing until filing defines it.
-void forget_loaded_design_header();
-
 // ---------------------------------------------------------------------------
 // Nearest-item search and cursor snapping
 

@@ -6,6 +6,7 @@
 
 #include "database/database.h"
 #include "database/search.h"
+#include "filing/filing.h"
 #include "ui/ui_fixture.h"
 
 namespace {
@@ -144,7 +145,9 @@ TEST_F(Deleting, ClearDesignEmptiesEverythingButKeepsLastFoundItems) {
     db.definition_area_used = 40;
     shell.design_modified = 1;
     search.last_found_pad = 7;
+    filing.design_header_word5 = 0x1234;
     EXPECT_TRUE(clear_design());
+    EXPECT_EQ(filing.design_header_word5, 0);
     EXPECT_EQ(db.track_count + db.pad_count + db.text_count + db.symbol_count, 0);
     EXPECT_EQ(db.track_index_used + db.track_points_used + db.pads_used + db.text_records_used +
                   db.text_chars_used + db.symbol_records_used + db.symbol_text_used,
