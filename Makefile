@@ -37,7 +37,7 @@ bench: build
 fuzz: deps
 	CXX=clang++ cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTEL_FUZZ=ON -DVORTEL_TESTS=OFF
 	cmake --build $(FUZZ) -j $(JOBS) --target design_loader_fuzz
-	mkdir -p $(FUZZ)/corpus && cp fuzz/corpus/design_loader/* fuzz/crashers/design_loader/* $(FUZZ)/corpus/ 2>/dev/null || true
+	mkdir -p $(FUZZ)/corpus && cp fuzz/corpus/design_loader/* fuzz/corpus/design_loader_found/* fuzz/crashers/design_loader/* $(FUZZ)/corpus/ 2>/dev/null || true
 	cd $(FUZZ) && fuzz/design_loader_fuzz $(FUZZ_ARGS) -artifact_prefix=crash- corpus
 
 clean:

@@ -30,7 +30,7 @@ void add_definition(int i) {
     store_le16(body + 4, 100);
     store_le16(body + 6, uint16_t(DEFINITION_HEADER_SIZE + track));
     body[DEFINITION_HEADER_SIZE] = segments;
-    char name[12];
+    char name[16];
     std::snprintf(name, sizeof name, "PART%d", i);
     set_symbol_name_key(name, std::strlen(name));
     uint16_t row = 0;

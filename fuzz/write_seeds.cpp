@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
     pads(60);
     texts(20, 12);
     for (int i = 0; i < 12; ++i) {
-        char name[12];
+        char name[16];
         std::snprintf(name, sizeof name, "PART%02d", i);
         definition(name, uint8_t(i + 1), uint8_t(i % 3), uint8_t(i % 5), uint16_t(50 * i));
     }

@@ -28,10 +28,9 @@ struct ShellState {
     uint8_t active_editor = 0;
     // 1 while the design has changes that were not saved.
     uint8_t design_modified = 0;
-    // The user origin in design units (keys "o" and "H"): the reference of
-    // the relative readout and of block mode.
-    int16_t origin_x = 0;
-    int16_t origin_y = 0;
+    // The editor or block mode entered last (1 track, 2 pad, 3 text,
+    // 4 symbol, 5 block); Return at the top level starts it again.
+    uint8_t last_item_kind = 1;
 
     // Design mode, set by the main menu: 1 for schematic work, 1 while a
     // symbol is being created; "P" for layouts, "S" for schematics.
@@ -44,6 +43,10 @@ struct ShellState {
     uint8_t title_tick_count = 0;
     uint8_t title_wait_running = 0;
     pc::FarPtr saved_int8;
+    // The user origin in design units (keys "o" and "H"): the reference of
+    // the relative readout and of block mode.
+    int16_t origin_x = 960;
+    int16_t origin_y = 7200;
 };
 
 extern ShellState shell;

@@ -2,6 +2,7 @@
 // files, Merge, and saving on full and write-protected disks.
 #include <cstdio>
 
+#include "editors/item_defaults.h"
 #include "filing/filing_fixture.h"
 
 namespace {
@@ -113,6 +114,16 @@ TEST_F(DesignFileTest, LoadClearsPadMarksAndKeepsOtherFlags) {
     EXPECT_EQ(pad_record(1).flags(), 0xEB);
 }
 
+TEST_F(DesignFileTest, UnmarkingClearsThePadDefaultOnlyWhenThereArePads) {
+    item_defaults.pad_default_flags = 0x13;
+    unmark_all_pads();
+    EXPECT_EQ(item_defaults.pad_default_flags, 0x13);
+    add_pad(1, 1, 0x11);
+    unmark_all_pads();
+    EXPECT_EQ(item_defaults.pad_default_flags, 0x03);
+    EXPECT_EQ(pad_record(1).flags(), 0x01);
+}
+
 TEST_F(DesignFileTest, MergeAppendsItemsAndMatchesDefinitionsByName) {
     const uint16_t res = add_definition("RES", make_body(2, 2));
     add_symbol(100, 100, res, 0, "A");
@@ -189,6 +200,12 @@ std::vector<Damage> damaged_files(const std::vector<uint8_t>& good) {
         v.push_back({"track points beyond the area",
                      FileBuilder(300, 0, 0, 0, 0).raw(counts).bytes, 8});
     }
+    {
+        // The refusal of a complete record comes before the end of the file.
+        FileBuilder texts(0, 0, 30, 0, 0);
+        for (int i = 0; i < 26; ++i) texts.raw({1, 0, 1, 0, 250, 0});
+        v.push_back({"characters beyond the area, then cut short", texts.bytes, 8});
+    }
     const std::vector<uint8_t> body = make_body(1, 1);
     v.push_back({"definition number 0",
                  FileBuilder(0, 0, 0, 1, 1).raw({1, 0, 1, 0, 0, 0, 0, 0, 0}).definition("A", body).defaults().bytes,
@@ -246,7 +263,7 @@ TEST_F(DesignFileTest, DamagedFilesLeaveTheDesignAsItWas) {
 
 TEST_F(DesignFileTest, DefinitionTableFullGivesMessage47) {
     for (int i = 0; i < 100; ++i) {
-        char name[8];
+        char name[16];
         std::snprintf(name, sizeof name, "D%d", i);
         add_symbol(10, 10, add_definition(name, make_body(1, 0)), 0, "");
     }
@@ -445,4 +462,16 @@ TEST_F(DesignFileTest, EveryStoredSeedLoadsAndWritesBackTheSameBytes) {
         ++n;
     }
     EXPECT_GT(n, 0);
+}
+
+TEST_F(DesignFileTest, LibraryCommandsOutsideSymbolCreation) {
+    shell.active_editor = 7;
+    shell.symbol_creation_mode = 0;
+    EXPECT_TRUE(run_library_command('a'));
+    EXPECT_EQ(ui.last_error_number, 56);
+    EXPECT_TRUE(run_library_command('e'));
+    EXPECT_EQ(ui.last_error_number, 50);
+    EXPECT_TRUE(run_library_command('z'));
+    EXPECT_FALSE(run_library_command('U'));
+    EXPECT_FALSE(run_library_command(KEY_ESC));
 }

@@ -1,6 +1,7 @@
 // The directory listings: pages of five names a row, the prompt between
 // pages, Esc, and the empty search.
-#include <regex>
+#include <cstdio>
+#include <sstream>
 
 #include "filing/filing_fixture.h"
 
@@ -22,9 +23,13 @@ struct PageSnoop : SnoopFrontEnd {
 
 int names_on(const std::vector<std::string>& page, const char* ext) {
     int n = 0;
-    const std::regex name(std::string("[A-Z0-9]+\\.") + ext);
-    for (int r = 4; r <= 22; ++r)
-        n += int(std::distance(std::sregex_iterator(page[r].begin(), page[r].end(), name), std::sregex_iterator()));
+    const std::string suffix = std::string(".") + ext;
+    for (int r = 4; r <= 22; ++r) {
+        std::istringstream words(page[r]);
+        std::string w;
+        while (words >> w)
+            if (w.size() > suffix.size() && w.compare(w.size() - suffix.size(), suffix.size(), suffix) == 0) ++n;
+    }
     return n;
 }
 
@@ -41,7 +46,11 @@ protected:
         at = fe->now + 20 * MS;
     }
     void make_files(int n, const char* ext) {
-        for (int i = 0; i < n; ++i) write_file("F" + std::to_string(i) + "." + ext, {1});
+        for (int i = 0; i < n; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "F%d.%.3s", i, ext);
+            write_file(name, {1});
+        }
     }
     // The pages shown, without the graphics screen after the listing.
     std::vector<std::vector<std::string>> pages() const {
