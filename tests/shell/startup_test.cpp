@@ -257,7 +257,10 @@ const ModeCase MODE_CASES[] = {
     {"4", 1, 1, 'S', {"*.SCH", "*.SLB", "*.BK2"}, 0x00, 0x00, 0, "NEWBOARD.SCH", "SYMB.SLB"},
     {"F4", 1, 1, 'S', {"*.SCH", "*.SLB", "*.BK2"}, 0x00, 0x00, 0, "NEWBOARD.SCH", "SYMB.SLB"},
 };
-INSTANTIATE_TEST_SUITE_P(EveryMode, ModeTest, ::testing::ValuesIn(MODE_CASES));
+INSTANTIATE_TEST_SUITE_P(EveryMode, ModeTest, ::testing::ValuesIn(MODE_CASES),
+                         [](const ::testing::TestParamInfo<ModeCase>& info) {
+                             return std::string("Key") + info.param.key;
+                         });
 
 TEST_F(ProgramTest, TheUserDefaultsFileOverridesTheModesSettings) {
     UserDefaults u = USER_DEFAULTS_START;
