@@ -210,6 +210,8 @@ struct ModeCase {
     const char* library_name;
 };
 
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << "key " << c.key; }
+
 class ModeTest : public ProgramTest, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(ModeTest, StartValues) {
