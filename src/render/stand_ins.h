@@ -9,6 +9,5 @@ void draw_symbol();
 // them; put the saved pixels back.
 void show_menu_buttons();
 void hide_menu_buttons();
-// The selected text (render.scan_text in render.scan_text_chars) in the
-// stroke font.
+// The text drawer is render/text.h's draw_text_record.
 void draw_text_record();
