@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "database/definitions.h"
+#include "database/search.h"
 #include "filing/body_builder.h"
 #include "render/render_fixture.h"
 #include "render/symbol_draw.h"
@@ -323,4 +324,24 @@ TEST_F(SymbolDrawing, PinsAfterADrillHoleAreDrawnNotErased) {
     EXPECT_EQ(ega_pixel(OX + 40, OY), 0);      // B's hole
     EXPECT_EQ(ega_pixel(OX + 60, OY), 1);      // on layer 1, colour 1
     EXPECT_EQ(ega_pixel(OX + 10, OY), 0);
+}
+
+TEST_F(SymbolDrawing, DrawnWhereItIsPickedAndSnapped) {
+    // A y word with a stray top bit: the pick, the pin snap and the picture
+    // all read the same 13-bit origin.
+    const Bytes body = BodyBuilder().pin(0, 20, 2, 1, 0).build();
+    place(body, OX, uint16_t(0x4000 | OY), 0);
+    draw();
+    EXPECT_EQ(ega_pixel(OX, OY + 20), 3);
+
+    cursor.cursor_x = OX + 3;
+    cursor.cursor_y = OY + 1;
+    ASSERT_TRUE(find_nearest_symbol());
+    EXPECT_EQ(db.current_item_number, 1);
+
+    cursor.cursor_x = OX + 2;
+    cursor.cursor_y = OY + 18;
+    ASSERT_TRUE(snap_to_nearest_point());
+    EXPECT_EQ(cursor.cursor_x, OX);
+    EXPECT_EQ(cursor.cursor_y, OY + 20);
 }
