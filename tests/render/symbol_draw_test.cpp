@@ -345,3 +345,20 @@ TEST_F(SymbolDrawing, DrawnWhereItIsPickedAndSnapped) {
     EXPECT_EQ(cursor.cursor_x, OX);
     EXPECT_EQ(cursor.cursor_y, OY + 20);
 }
+
+TEST_F(SymbolDrawing, MarkCPinsAreNeitherDrawnNorErased) {
+    // A design pad under a mark-C pin keeps its pixels when the symbol is
+    // erased; under a plain pin it loses them.
+    const Bytes body = BodyBuilder().pin(0, 0, PAD_MARK_C | 2, 2, 0).pin(30, 0, 2, 2, 0).build();
+    sizes().pad_sizes[0] = 2;
+    add_pad(OX, OY, 2, 0);
+    add_pad(OX + 30, OY, 2, 0);
+    place(body, OX, OY, 0);
+    redraw_all();
+    EXPECT_EQ(ega_pixel(OX, OY), 3);
+    EXPECT_EQ(ega_pixel(OX + 30, OY), 3);
+    select(1);
+    erase_item();
+    EXPECT_EQ(ega_pixel(OX, OY), 3);
+    EXPECT_EQ(ega_pixel(OX + 30, OY), 0);
+}
