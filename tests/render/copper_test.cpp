@@ -307,3 +307,24 @@ TEST_F(Copper, PadsOnlyViewLeavesOutTracksAndTexts) {
 }
 
 } // namespace
+
+namespace {
+
+// Items off the drawing area are passed over, but not one that still
+// reaches into it.
+TEST_F(Copper, PartsThatReachIntoTheAreaAreStillDrawn) {
+    sizes().pad_sizes[7] = 2;
+    sizes().pad_hole_sizes[7] = 40;  // a hole far wider than its pad
+    const Pt t[] = {{0, 100, 0, 7}, {200, 100, 0, 7}};  // colour 3, half-width 96
+    unit_view(100, 0, 0);
+    add_track(t);
+    add_pad(60, 100, 1, 7);  // centre at pixel -40
+    add_pad(100, 400, 8, 0); // finger up from pixel (0, 400), above the area
+    redraw();
+    EXPECT_EQ(ega_pixel(0, 100), 0);   // cleared by the hole from outside
+    EXPECT_EQ(ega_pixel(1, 100), 3);
+    EXPECT_EQ(ega_pixel(50, 100), 3);
+    EXPECT_EQ(ega_pixel(195, 100), 3); // the disc end of a segment starting left of the area
+}
+
+} // namespace
