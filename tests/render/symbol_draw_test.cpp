@@ -362,3 +362,20 @@ TEST_F(SymbolDrawing, MarkCPinsAreNeitherDrawnNorErased) {
     EXPECT_EQ(ega_pixel(OX, OY), 3);
     EXPECT_EQ(ega_pixel(OX + 30, OY), 0);
 }
+
+TEST_F(SymbolDrawing, PartsThatReachIntoTheAreaAreStillDrawn) {
+    // A pin left of the area whose hole reaches into it, and a thick track
+    // that ends left of it: both still change pixels inside.
+    const Bytes body = BodyBuilder()
+                           .track({{-300, 100, 90}, {-150, 100, 90}})  // ends at pixel -50
+                           .pin(-140, 200, 1, 2, 60)                   // B at pixel -40, hole 60
+                           .build();
+    const Pt under[] = {{0, 200, 0, 0}, {50, 200, 0, 0}};
+    add_track(under);
+    place(body, 100, 0, 0);
+    redraw_all();
+    EXPECT_EQ(ega_pixel(40, 100), 3);  // the disc at the track's end
+    EXPECT_EQ(ega_pixel(41, 100), 0);
+    EXPECT_EQ(ega_pixel(20, 200), 0);  // the hole clears the track under it
+    EXPECT_EQ(ega_pixel(21, 200), 3);
+}
