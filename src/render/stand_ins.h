@@ -9,5 +9,3 @@ void draw_symbol();
 // them; put the saved pixels back.
 void show_menu_buttons();
 void hide_menu_buttons();
-// The text drawer is render/text.h's draw_text_record.
-void draw_text_record();
