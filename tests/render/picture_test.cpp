@@ -1,7 +1,6 @@
 // A small design with tracks of every width, pads of every shape, texts at
 // every size and angle, a placed symbol, the border, the grid and a block
-// box, redrawn
-// headless at two zooms and compared with golden pictures.
+// box, redrawn headless at two zooms and compared with golden pictures.
 #include <gtest/gtest.h>
 
 #include <cstring>
