@@ -78,8 +78,8 @@ struct UiState {
     StatusLineCache status_line_cache;
     LineEditState line_edit;
     // Menu manager: bit 0 menu buttons shown, bit 1 a pull-down menu or a
-    // point pick runs.
-    uint8_t menu_manager_state = 0;
+    // point pick runs; the buttons are shown from program start.
+    uint8_t menu_manager_state = MENU_BUTTONS_SHOWN;
 };
 
 extern UiState ui;
