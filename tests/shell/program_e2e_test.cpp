@@ -129,6 +129,27 @@ TEST_F(ProgramRun, ADueTimeThatPassedBeforeMidnightPromptsAtTheFirstCheckAfterIt
     EXPECT_TRUE(fs::exists(dir / "NEWBOARD.PCB"));
 }
 
+TEST_F(ProgramRun, ADuePromptWaitsWhileAnEditorRuns) {
+    write_user_def(5);
+    const std::string script =
+        "time 10:00\n"
+        "wait 3s\n"
+        "tap 1\n"
+        "wait 2s\n"
+        "tap F2\n"          // New Track: the track editor runs
+        "wait 1s\n"
+        "time 10:07\n"
+        "wait 2s\n"
+        "textdump editing.txt\n"
+        "tap Esc\n"         // back at the top level
+        "wait 2s\n"
+        "textdump top.txt\n";
+    ASSERT_EQ(run(script, "--tone-log tones.txt"), 0) << read_text(dir / "stderr.txt");
+    EXPECT_FALSE(prompted("editing.txt")) << message_row("editing.txt");
+    EXPECT_TRUE(prompted("top.txt")) << message_row("top.txt");
+    EXPECT_EQ(alarm_tones(), 5);
+}
+
 TEST_F(ProgramRun, StatusScreenShowsTheDesignAndReturnsOnAKey) {
     const std::string script =
         "wait 3s\n"
