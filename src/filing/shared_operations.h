@@ -6,10 +6,11 @@
 #include <cstdint>
 
 #include "database/search.h"
+#include "filing/library.h"
 #include "render/render.h"
 
-// The library loop's commands: Add to Lib, Scan Lib, Erase Item, Update Def.
+// The library loop's commands: Add to Lib, Erase Item, Update Def (Scan
+// Lib: filing/library.h).
 bool add_symbol_to_library();
-void scan_library();
 void erase_library_entry();
 void update_symbol_definition();

@@ -5,6 +5,5 @@
 
 // The library commands do nothing until they are linked.
 __attribute__((weak)) bool add_symbol_to_library() { return false; }
-__attribute__((weak)) void scan_library() {}
 __attribute__((weak)) void erase_library_entry() {}
 __attribute__((weak)) void update_symbol_definition() {}

@@ -51,8 +51,9 @@ struct ShellState {
 
 extern ShellState shell;
 
-// The program as the front end starts it once the machine is reset:
-// start_program.
+// The program as the front end starts it once the machine is reset: each
+// program's display back-end gives its own (the EGA program's is
+// start_program).
 void program_main();
 // The program's entry from DOS: the start-up steps, the title, then the
 // main menu.  Never returns; the program ends through exit_to_dos.
@@ -68,6 +69,10 @@ void title_delay_handler();
 [[noreturn]] void exit_to_dos();
 // The main menu: the four design modes and the exit.  Never returns.
 [[noreturn]] void run_main_menu();
+// The main command loop: at the top level (active_editor 0) it runs for
+// ever; called by an editor it returns one key of the editor's command
+// set or the leave code 0x01.
+uint8_t read_command();
 // Sets everything a design mode starts with (choices 1 to 4), up to and
 // including reading the user-defaults file.
 void start_design_mode(DesignMode mode);
