@@ -66,7 +66,7 @@ void build_design() {
     uint8_t body[600];
     const uint16_t length = build_body(body);
     for (int i = 0; i < 20; ++i) {
-        char name[12];
+        char name[16];
         std::snprintf(name, sizeof name, "DIP%d", i);
         set_symbol_name_key(name, std::strlen(name));
         uint16_t row = 0;
