@@ -142,7 +142,8 @@ FileResult store_design_file();
 // Load and Merge: purge, compact, the name prompt, then the read; the
 // failure's message is shown.
 bool load_design_file();
-// Clears the mark bit of every pad and of the pad default flags.
+// Clears the mark bit of every pad and of the pad default flags; nothing
+// when there are no pads.
 void unmark_all_pads();
 
 // Save: purge, compact, the name prompt, then the file written under the
@@ -159,6 +160,12 @@ void report_save_failure();
 // returned: l Load, s Save, M Merge, d Dir, P Set Path; other keys do
 // nothing.  False for the leave code: the loop ends.
 bool run_filing_command(uint8_t key);
+
+// One command of the library loop: a Add to Lib and e Erase Item (only
+// while a symbol is being created: messages 56 and 50 otherwise), d Dir,
+// s Scan Lib, U Update Def; other keys do nothing.  False for the leave
+// code and after Update Def, which ends the loop itself.
+bool run_library_command(uint8_t key);
 
 // 'l': confirm or clear, then load into the empty design.
 void filing_load_command();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "database/definitions.h"
+#include "editors/item_defaults.h"
 #include "filing/design_file.h"
 #include "filing/filing.h"
 #include "filing/shared_operations.h"
@@ -328,10 +329,12 @@ FileResult read_design_file(const char* name) {
 }
 
 void unmark_all_pads() {
+    if (db.pad_count == 0) return;
     for (uint16_t n = 1; n <= db.pad_count; ++n) {
         PadRecord p = pad_record(n);
         p.set_flags(uint8_t(p.flags() & ~PAD_MARK_C));
     }
+    item_defaults.pad_default_flags = uint8_t(item_defaults.pad_default_flags & ~PAD_MARK_C);
 }
 
 bool load_design_file() {

@@ -1,18 +1,16 @@
-// Operations of the database that filing calls, and the view's redraw.
-// filing/shared_stand_ins.cpp holds weak forms of the database's that the
-// database does not provide yet; its own definitions take their place when
-// linked.
+// Operations of other subsystems that filing calls: the database's
+// compaction and clearing, the view's redraw, and the library commands.
+// filing/shared_stand_ins.cpp holds weak forms of the library commands
+// until their own definitions are linked.
 #pragma once
 #include <cstdint>
 
+#include "database/search.h"
+#include "filing/library.h"
 #include "render/render.h"
 
-// Packs the three data areas (each block as large as its contents, in list
-// order from offset 0) and leaves the current-item fields past the lists.
-void compact_design_areas();
-// Empties the design: areas, counts, definitions, the kept header word and
-// design_modified; then refreshes the status line and redraws.
-bool clear_design();
-// Asks message `question` (and 73 for a modified design); true when the
-// design may go (it has then been cleared, or it held no items).
-bool confirm_discard_design(uint8_t question);
+// The library loop's commands: Add to Lib, Erase Item, Update Def (Scan
+// Lib: filing/library.h).
+bool add_symbol_to_library();
+void erase_library_entry();
+void update_symbol_definition();

@@ -2,6 +2,7 @@
 // files, Merge, and saving on full and write-protected disks.
 #include <cstdio>
 
+#include "editors/item_defaults.h"
 #include "filing/filing_fixture.h"
 
 namespace {
@@ -111,6 +112,16 @@ TEST_F(DesignFileTest, LoadClearsPadMarksAndKeepsOtherFlags) {
     reset_design_database();
     ASSERT_EQ(read_design_file("M.PCB"), FILE_OK);
     EXPECT_EQ(pad_record(1).flags(), 0xEB);
+}
+
+TEST_F(DesignFileTest, UnmarkingClearsThePadDefaultOnlyWhenThereArePads) {
+    item_defaults.pad_default_flags = 0x13;
+    unmark_all_pads();
+    EXPECT_EQ(item_defaults.pad_default_flags, 0x13);
+    add_pad(1, 1, 0x11);
+    unmark_all_pads();
+    EXPECT_EQ(item_defaults.pad_default_flags, 0x03);
+    EXPECT_EQ(pad_record(1).flags(), 0x01);
 }
 
 TEST_F(DesignFileTest, MergeAppendsItemsAndMatchesDefinitionsByName) {
@@ -451,4 +462,16 @@ TEST_F(DesignFileTest, EveryStoredSeedLoadsAndWritesBackTheSameBytes) {
         ++n;
     }
     EXPECT_GT(n, 0);
+}
+
+TEST_F(DesignFileTest, LibraryCommandsOutsideSymbolCreation) {
+    shell.active_editor = 7;
+    shell.symbol_creation_mode = 0;
+    EXPECT_TRUE(run_library_command('a'));
+    EXPECT_EQ(ui.last_error_number, 56);
+    EXPECT_TRUE(run_library_command('e'));
+    EXPECT_EQ(ui.last_error_number, 50);
+    EXPECT_TRUE(run_library_command('z'));
+    EXPECT_FALSE(run_library_command('U'));
+    EXPECT_FALSE(run_library_command(KEY_ESC));
 }
