@@ -1,6 +1,8 @@
 // The main command loop headless: the global keys and their conditions,
 // the function keys at the top level and inside an editor, Return by the
 // kind entered last, Quit, and long sessions.
+#include <chrono>
+
 #include "shell/loop_fixture.h"
 
 namespace loop_test {
@@ -263,6 +265,25 @@ TEST_F(CommandLoop, ScrollLockShowsAndHidesTheMenuButtonsUnlessAMenuRuns) {
     EXPECT_EQ(ui.menu_manager_state & MENU_BUTTONS_SHOWN, MENU_BUTTONS_SHOWN);
     tap("ScrollLock");
     EXPECT_EQ(ui.menu_manager_state & MENU_BUTTONS_SHOWN, 0);
+}
+
+// While no key waits, the idle step lets the machine sleep until the next
+// event: ten virtual minutes cost next to no host time (a loop that spun
+// would pay for some 600 million interrupt windows).
+TEST_F(CommandLoop, IdleStepWaitsAtTheMachinesWindows) {
+    platform.has_mouse = 1;
+    cursor_at(2000, 2000);
+    tap("F2");  // in an editor, and at the top level below
+    for (uint8_t editor : {EDITOR_TRACK, EDITOR_NONE}) {
+        const uint64_t passes = record.passes;
+        const auto t0 = std::chrono::steady_clock::now();
+        runner.run_for(600000);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        EXPECT_LT(seconds, 5.0) << int(editor);
+        EXPECT_EQ(record.passes, passes);  // still waiting in the same pass
+        EXPECT_EQ(shell.active_editor, editor);
+        tap("Esc");
+    }
 }
 
 // Long sessions: the loop is a trampoline, so neither the top level nor
