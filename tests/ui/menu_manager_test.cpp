@@ -375,3 +375,16 @@ TEST_F(MenuManagerTest, PopupLeavesTheScreenAsItFoundIt) {
     for (const auto& plane : pc::ega.planes) after.insert(after.end(), plane, plane + 80 * 336);
     EXPECT_EQ(after, before);
 }
+
+TEST_F(MenuManagerTest, ScrollLockDuringAPointPickBeepsAndLeavesTheButtons) {
+    put_cursor(VIEW_X, BUTTON_Y);
+    press("Return");  // Zoom, point first
+    after_warning();
+    press("ScrollLock");
+    after_warning();
+    press("Return");
+    poll_menu_bar();
+    EXPECT_EQ(pushed(), (std::vector<uint8_t>{'z'}));
+    EXPECT_EQ(beeps(), 1);
+    EXPECT_EQ(ui.menu_manager_state, MENU_BUTTONS_SHOWN);
+}
