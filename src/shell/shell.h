@@ -28,6 +28,9 @@ struct ShellState {
     uint8_t active_editor = 0;
     // 1 while the design has changes that were not saved.
     uint8_t design_modified = 0;
+    // The editor or block mode entered last (1 track, 2 pad, 3 text,
+    // 4 symbol, 5 block); Return at the top level starts it again.
+    uint8_t last_item_kind = 1;
 
     // Design mode, set by the main menu: 1 for schematic work, 1 while a
     // symbol is being created; "P" for layouts, "S" for schematics.
@@ -42,8 +45,8 @@ struct ShellState {
     pc::FarPtr saved_int8;
     // The user origin in design units (keys "o" and "H"): the reference of
     // the relative readout and of block mode.
-    int16_t origin_x = 0;
-    int16_t origin_y = 0;
+    int16_t origin_x = 960;
+    int16_t origin_y = 7200;
 };
 
 extern ShellState shell;
@@ -65,6 +68,16 @@ void title_delay_handler();
 [[noreturn]] void exit_to_dos();
 // The main menu: the four design modes and the exit.  Never returns.
 [[noreturn]] void run_main_menu();
+// The main command loop: the top level of the work on a design and the
+// command reader of every editor (shell/command_loop.h has its tables).
+// Called by an editor (active_editor not EDITOR_NONE): returns one key of
+// that editor's command set, or the leave code KEY_ESC, with the editing
+// cursor off the screen.  Entered at the top level: runs the top level,
+// into the editors, screens and filing loops, each of which comes back to
+// the top of the loop by returning to it, so the stack never grows.  It
+// returns only when Quit has been accepted: the caller, the main menu,
+// then shows itself again.
+uint8_t read_command();
 // Sets everything a design mode starts with (choices 1 to 4), up to and
 // including reading the user-defaults file.
 void start_design_mode(DesignMode mode);
