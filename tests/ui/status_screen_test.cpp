@@ -146,7 +146,7 @@ TEST_F(StatusScreenTest, SlackSpaceIsPackedBeforeTheCount) {
 
 TEST_F(StatusScreenTest, AHundredSmallDefinitionsShowAHundredPercent) {
     for (int i = 0; i < 100; ++i) {
-        char name[8];
+        char name[16];
         std::snprintf(name, sizeof name, "D%d", i);
         add_definition(name, true);
     }
