@@ -303,3 +303,37 @@ TEST_F(Cursor, MouseMickeysBecomePixels) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Cursor, FastStepsForTheFullCrossAndTheRubberBand) {
+    auto step_iterations = [] {
+        const uint64_t t0 = pc::now_ns();
+        move_cursor_step();
+        return (pc::now_ns() - t0) / pc::BUSY_LOOP_ITERATION_NS;
+    };
+    cursor.cursor_screen_x = 100;
+    cursor.cursor_screen_y = 100;
+    settings.user_defaults.cursor_size = CURSOR_FULL_CROSS;
+    platform.held_cursor_keys = HELD_UP;
+    step_iterations();
+    EXPECT_EQ(cursor.cursor_step_delay, CURSOR_FAST_STEP_DELAY);
+    EXPECT_LT(step_iterations(), 500u);  // 3 iterations and the drawing
+    // In the track editor with the band enabled even the first step after
+    // a stop waits only 3.
+    settings.user_defaults.cursor_size = 5;
+    const Pt t[] = {{100, 100, 1, 2}};
+    current_track_of(t, 1);
+    platform.held_cursor_keys = 0;
+    step_iterations();
+    EXPECT_EQ(cursor.cursor_step_delay, CURSOR_KEY_REPEAT_DELAY);
+    platform.held_cursor_keys = HELD_UP;
+    EXPECT_LT(step_iterations(), 500u);  // 3 iterations and the drawing
+    EXPECT_EQ(cursor.cursor_step_delay, CURSOR_KEY_STEP_DELAY);
+    EXPECT_LT(step_iterations(), 500u);  // 3 iterations and the drawing
+    // Without the band the step after that waits the key step delay.
+    settings.user_defaults.rubber_band = 0;
+    EXPECT_GE(step_iterations(), 900u);
+}
+
+} // namespace

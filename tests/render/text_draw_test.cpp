@@ -246,6 +246,28 @@ TEST_F(TextDraw, AWidePenShowsACharacterWhosePointsLieFarOffInBothAxes) {
     for (auto [x, y] : got) EXPECT_LE(y, 26);
 }
 
+TEST_F(TextDraw, APenReachingOverAnEdgeShowsTheCharacter) {
+    // A "." whose centre lies 5 pixels beyond each edge, drawn with a pen of
+    // radius 5: the disc's outermost span shows on the screen's edge.
+    struct Dot {
+        int x, y, seen_x, seen_y;
+    };
+    const Dot dots[] = {{-5, 100, 0, 100}, {644, 100, 639, 100}, {100, -5, 100, 0}, {100, 340, 100, 335}};
+    for (const Dot& d : dots) {
+        SCOPED_TRACE(::testing::Message() << d.x << "," << d.y);
+        unit_view(1000, 1000, 0);
+        std::string s = ".";
+        fresh();
+        unit_view(1000, 1000, 0);
+        set_text({s, 1000 + d.x, 1000 + d.y + 12, 0, 0, false, 0}, s);
+        display.pen_half_width = 5;
+        draw_stroke_text();
+        Pixels got = drawn_pixels();
+        EXPECT_TRUE(got.count({d.seen_x, d.seen_y}));
+        for (auto [x, y] : got) EXPECT_TRUE(d.x == d.seen_x ? y == d.seen_y : x == d.seen_x);
+    }
+}
+
 TEST_F(TextDraw, ATextEndsAtThePointThatLeavesTheDesign) {
     // The third "A" would reach x = 8160: its strokes up to that point are
     // drawn, nothing after it.
