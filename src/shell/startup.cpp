@@ -86,7 +86,6 @@ bool display_reports_retrace() {
 
 }  // namespace
 
-
 void start_program() {
     load_program_data();
     install_interrupt_vectors();
