@@ -160,10 +160,17 @@ TEST_F(ProgramTest, StartUpStepsLeaveTheMachineAsTheProgramNeedsIt) {
     EXPECT_EQ(display.drawing_height, 336);
 }
 
-TEST_F(ProgramTest, WithoutAMouseDriverHasMouseIsZero) {
+TEST_F(ProgramTest, WithoutAMouseDriverHasMouseIsZeroAndTheMouseIsNeverAsked) {
     config.mouse_installed = false;
     start_to_menu();
     EXPECT_EQ(platform.has_mouse, 0);
+    // A click reaches nothing: the press count is never read (a read would
+    // clear it), and the menu does not beep.
+    runner.mouse_click(0);
+    runner.run_for(500);
+    EXPECT_EQ(pc::mouse.presses_[0], 1);
+    EXPECT_EQ(beeps(), 0);
+    EXPECT_TRUE(menu_shown());
 }
 
 TEST_F(ProgramTest, MenuScreen) {
