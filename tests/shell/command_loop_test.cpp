@@ -1,6 +1,8 @@
 // The main command loop headless: the global keys and their conditions,
 // the function keys at the top level and inside an editor, Return by the
 // kind entered last, Quit, and long sessions.
+#include <chrono>
+
 #include "shell/loop_fixture.h"
 
 namespace loop_test {
@@ -263,6 +265,118 @@ TEST_F(CommandLoop, ScrollLockShowsAndHidesTheMenuButtonsUnlessAMenuRuns) {
     EXPECT_EQ(ui.menu_manager_state & MENU_BUTTONS_SHOWN, MENU_BUTTONS_SHOWN);
     tap("ScrollLock");
     EXPECT_EQ(ui.menu_manager_state & MENU_BUTTONS_SHOWN, 0);
+}
+
+// Entries plugged into the function-key table: a block mode that reads its
+// commands through the loop, and a settings screen that counts its runs.
+std::vector<uint8_t> block_keys;
+int screen_runs = 0;
+void test_block_mode() {
+    shell.active_editor = EDITOR_BLOCK;
+    shell.last_item_kind = 5;
+    for (;;) {
+        const uint8_t key = read_command();
+        block_keys.push_back(key);
+        if (key == KEY_ESC) break;
+    }
+    shell.active_editor = EDITOR_NONE;
+}
+void test_screen() { ++screen_runs; }
+
+class PluggedEntries : public CommandLoop {
+protected:
+    void configure() override {
+        block_keys.clear();
+        screen_runs = 0;
+        function_key_entries[KEY_F10] = test_block_mode;
+        function_key_entries[KEY_SHIFT_F1] = test_screen;
+        function_key_entries[KEY_SHIFT_F2] = test_screen;
+    }
+    void TearDown() override {
+        function_key_entries[KEY_F10] = nullptr;
+        function_key_entries[KEY_SHIFT_F1] = nullptr;
+        function_key_entries[KEY_SHIFT_F2] = nullptr;
+        CommandLoop::TearDown();
+    }
+};
+
+TEST_F(PluggedEntries, BlockModeReceivesEveryKeyThatNoGlobalRowTakes) {
+    cursor_at(2000, 2000);
+    tap("F10");
+    ASSERT_EQ(shell.active_editor, EDITOR_BLOCK);
+    cursor_at(9000, 2000);  // Return needs no cursor test in block mode
+    type("8h-");
+    tap("Return");
+    type("1");  // a zoom key, outside the design area: dropped, not passed on
+    tap("Backspace");
+    const std::vector<uint8_t> expected = {'8', 'h', '-', KEY_RETURN, KEY_BACKSPACE};
+    EXPECT_EQ(block_keys, expected);
+    EXPECT_EQ(view.zoom_shift, 6);
+}
+
+TEST_F(PluggedEntries, ShiftF2InBlockModeAsksFirst) {
+    cursor_at(2000, 2000);
+    tap("F10");
+    shifted("F2");
+    type("n");  // block mode goes on, the key is forgotten
+    EXPECT_EQ(shell.active_editor, EDITOR_BLOCK);
+    EXPECT_EQ(screen_runs, 0);
+    EXPECT_TRUE(block_keys.empty());
+    shifted("F2");
+    type("y");  // block mode leaves, then the screen runs at the top level
+    EXPECT_EQ(shell.active_editor, EDITOR_NONE);
+    EXPECT_EQ(block_keys, std::vector<uint8_t>{KEY_ESC});
+    EXPECT_EQ(screen_runs, 1);
+    // Return at the top level starts block mode again (kind 5).
+    tap("Return");
+    EXPECT_EQ(shell.active_editor, EDITOR_BLOCK);
+}
+
+TEST_F(PluggedEntries, SettingsScreensRunInsideAnEditorWhichKeepsItsTrack) {
+    cursor_at(2000, 2000);
+    tap("F2");
+    shifted("F1");
+    shifted("F2");
+    EXPECT_EQ(screen_runs, 2);
+    EXPECT_EQ(shell.active_editor, EDITOR_TRACK);
+    cursor_at(2400, 2000);
+    tap("Return");
+    EXPECT_EQ(track_entry(1).count(), 2);
+    // At the top level, outside the design area too.
+    tap("Esc");
+    cursor_at(-50, -50);
+    shifted("F1");
+    EXPECT_EQ(screen_runs, 3);
+}
+
+// Commands go by the Shift key alone: Caps Lock changes nothing.
+TEST_F(CommandLoop, CapsLockLeavesTheCommandLettersAlone) {
+    tap("CapsLock");
+    type("i");
+    EXPECT_EQ(flag(DISPLAY_FLAG_MM), 1);
+    type("I");  // no command at the top level
+    EXPECT_EQ(flag(DISPLAY_FLAG_MM), 1);
+    type("R");
+    EXPECT_EQ(flag(DISPLAY_FLAG_RELATIVE), 1);
+}
+
+// While no key waits, the idle step lets the machine sleep until the next
+// event: ten virtual minutes cost next to no host time (a loop that spun
+// would pay for some 600 million interrupt windows).
+TEST_F(CommandLoop, IdleStepWaitsAtTheMachinesWindows) {
+    platform.has_mouse = 1;
+    cursor_at(2000, 2000);
+    tap("F2");  // in an editor, and at the top level below
+    for (uint8_t editor : {EDITOR_TRACK, EDITOR_NONE}) {
+        const uint64_t passes = record.passes;
+        const auto t0 = std::chrono::steady_clock::now();
+        runner.run_for(600000);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        EXPECT_LT(seconds, 5.0) << int(editor);
+        EXPECT_EQ(record.passes, passes);  // still waiting in the same pass
+        EXPECT_EQ(shell.active_editor, editor);
+        tap("Esc");
+    }
 }
 
 // Long sessions: the loop is a trampoline, so neither the top level nor
