@@ -26,7 +26,17 @@ inline void write_latched(uint16_t offset) {
     pc::ega.write(offset, 0xFF);
 }
 
+// The registers of drawing in the colour, in the function set last.
+[[gnu::noinline]] void program_draw_colour(uint8_t colour) {
+    ega_gc_write(pc::GC_DATA_ROTATE, display.gc_function);
+    ega_gc_write(pc::GC_ENABLE_SET_RESET, 0);
+    ega_map_mask_write(colour);
+    ega_register_copy.draw_key = ega_draw_key(colour, display.gc_function);
+}
+
 } // namespace
+
+EgaRegisterCopy ega_register_copy;
 
 void set_graphics_mode() {
     pc::video_bios.set_mode(EGA_GRAPHICS_MODE);
@@ -58,9 +68,10 @@ void set_draw_colour(uint8_t colour) {
         return;
     }
     display.current_colour = colour;
-    ega_gc_write(pc::GC_DATA_ROTATE, display.gc_function);
-    ega_gc_write(pc::GC_ENABLE_SET_RESET, 0);
-    ega_map_mask_write(colour);
+    // The same colour again (the next item of a layer): nothing to write.
+    const EgaRegisterCopy& c = ega_register_copy;
+    if (c.draw_key == ega_draw_key(colour, display.gc_function) && c.seen == pc::ega.register_writes) return;
+    program_draw_colour(colour);
 }
 
 void set_erase_colour(uint8_t colour) {
@@ -122,9 +133,10 @@ void write_span_pixels(int16_t row, int16_t x, int16_t count) {
         if (n == 0) return;
     }
     ega_gc_write(pc::GC_BIT_MASK, 0xFF);
-    for (int i = n / 8; i > 0; --i) {
-        write_latched(offset);
-        ++offset;
+    if (n >= 8) {
+        // Whole bytes: one register state, each byte through its latches.
+        pc::ega.read_write_run(offset, static_cast<uint32_t>(n / 8), 0xFF);
+        offset = static_cast<uint16_t>(offset + n / 8);
     }
     int r = n % 8;
     if (r > 0) {
@@ -159,5 +171,5 @@ void clear_drawing_area() {
     ega_map_mask_write(0x0F);
     ega_gc_write(pc::GC_DATA_ROTATE, GC_FUNCTION_REPLACE);
     ega_gc_write(pc::GC_BIT_MASK, 0xFF);
-    for (uint16_t offset = 0; offset < EGA_DRAWING_AREA_BYTES; ++offset) pc::ega.write(offset, 0);
+    pc::ega.write_run(0, EGA_DRAWING_AREA_BYTES, 0);
 }

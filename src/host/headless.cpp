@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "host/fiber.h"
 #include "host/screen.h"
@@ -16,7 +17,17 @@ namespace host {
 // HeadlessFrontEnd
 
 bool HeadlessFrontEnd::input_pending() const {
-    return next_event < events.size() || pc::keyboard.has_pending();
+    return next_event < events.size() || next_repeat_ns() != ~0ull || pc::keyboard.has_pending();
+}
+
+uint64_t HeadlessFrontEnd::next_repeat_ns() const {
+    return next_hold < holds.size() ? holds[next_hold].next_ns : ~0ull;
+}
+
+uint64_t HeadlessFrontEnd::next_input_ns() const {
+    uint64_t t = next_repeat_ns();
+    if (next_event < events.size() && events[next_event].at_ns < t) t = events[next_event].at_ns;
+    return t;
 }
 
 bool HeadlessFrontEnd::step_over() {
@@ -43,7 +54,8 @@ void HeadlessFrontEnd::idle(uint64_t deadline_ns) {
         return;
     }
     uint64_t t = deadline_ns;
-    if (next_event < events.size() && events[next_event].at_ns < t) t = events[next_event].at_ns;
+    const uint64_t input = next_input_ns();
+    if (input < t) t = input;
     // Outside a run step (pc used directly by a test) only the deadline and
     // the input bound the jump.
     if (Fiber::inside()) {
@@ -55,8 +67,30 @@ void HeadlessFrontEnd::idle(uint64_t deadline_ns) {
     poll_input();
 }
 
+uint64_t HeadlessFrontEnd::quiet_until(uint64_t next_tick) {
+    uint64_t t = next_tick;
+    const uint64_t input = next_input_ns();
+    if (input < t) t = input;
+    // A busy program gives control back at the end of its step.
+    if (Fiber::inside() && step_end_ns < t) t = step_end_ns;
+    return t;
+}
+
 void HeadlessFrontEnd::poll_input() {
-    while (next_event < events.size() && events[next_event].at_ns <= now) {
+    for (;;) {
+        // A held key's repeat lies strictly between its make and its break:
+        // it goes before a queued event that is not earlier.
+        const uint64_t repeat = next_repeat_ns();
+        if (repeat <= now && (next_event >= events.size() || repeat < events[next_event].at_ns)) {
+            HeldKey& h = holds[next_hold];
+            if (h.key.extended) pc::keyboard.send(pc::SCAN_EXTENDED_PREFIX);
+            pc::keyboard.send(h.key.scan);
+            last_input_ns = now;
+            h.next_ns += TYPEMATIC_PERIOD_NS;
+            if (h.next_ns >= h.end_ns) ++next_hold;
+            continue;
+        }
+        if (next_event >= events.size() || events[next_event].at_ns > now) break;
         const InputEvent& e = events[next_event++];
         switch (e.kind) {
         case InputEvent::KeyByte: pc::keyboard.send(static_cast<uint8_t>(e.a)); break;
@@ -101,6 +135,7 @@ void Runner::start(void (*entry)(), const pc::MachineConfig& config) {
 
 void Runner::run_step() {
     if (!started_ || exited_) return;
+    pc::cpu.input_queued();  // the step's end bounds the windows' fast path
     Fiber::resume();
     if (Fiber::finished()) {
         exited_ = true;
@@ -137,6 +172,7 @@ void Runner::queue(uint64_t at_ns, InputEvent::Kind kind, int a, int b) {
     e.a = a;
     e.b = b;
     fe_.events.push_back(e);
+    pc::cpu.input_queued();
 }
 
 void Runner::queue_key(uint64_t at_ns, PcKey key, bool make) {
@@ -212,10 +248,18 @@ bool Runner::type(std::string_view text) {
 bool Runner::hold(std::string_view name, uint64_t ms) {
     PcKey k;
     if (!key_by_name(name, &k)) return false;
+    if (ms > SCRIPT_MAX_DURATION_NS / NS_PER_MS) return false;
     uint64_t t = action_start();
     uint64_t end = t + ms * NS_PER_MS;
     queue_key(t, k, true);
-    for (uint64_t r = t + TYPEMATIC_DELAY_NS; r < end; r += TYPEMATIC_PERIOD_NS) queue_key(r, k, true);
+    // The repeats are made as time passes (HeldKey), not queued ahead.
+    if (t + TYPEMATIC_DELAY_NS < end) {
+        HeldKey h;
+        h.next_ns = t + TYPEMATIC_DELAY_NS;
+        h.end_ns = end;
+        h.key = k;
+        fe_.holds.push_back(h);
+    }
     queue_key(end, k, false);
     input_cursor_ = end + INPUT_GAP_NS;
     return true;
@@ -349,7 +393,8 @@ bool parse_int(std::string_view s, int* v) {
 
 // A duration from words[i] (and an optional unit word after it): "500ms",
 // "2s", "500 ms", "10 ticks".  Advances i past what it used.
-bool parse_duration(const std::vector<std::string>& words, size_t* i, uint64_t* ns) {
+bool parse_duration(const std::vector<std::string>& words, size_t* i, uint64_t* ns, bool* too_long) {
+    *too_long = false;
     if (*i >= words.size()) return false;
     std::string w = words[*i];
     size_t digits = 0;
@@ -363,12 +408,26 @@ bool parse_duration(const std::vector<std::string>& words, size_t* i, uint64_t* 
         unit = words[*i];
         ++*i;
     }
-    if (lower_equal(unit, "ms")) *ns = n * NS_PER_MS;
-    else if (lower_equal(unit, "s")) *ns = n * 1000 * NS_PER_MS;
-    else if (lower_equal(unit, "tick") || lower_equal(unit, "ticks")) *ns = ticks_ns(n);
+    // Checked before the multiplication: a value that does not fit is no
+    // duration, never a wrapped one.
+    uint64_t per;
+    if (lower_equal(unit, "ms")) per = NS_PER_MS;
+    else if (lower_equal(unit, "s")) per = 1000 * NS_PER_MS;
+    else if (lower_equal(unit, "tick") || lower_equal(unit, "ticks")) per = 0;
     else return false;
+    if (per ? n > SCRIPT_MAX_DURATION_NS / per : n > SCRIPT_MAX_DURATION_NS / 54000000) {
+        *too_long = true;
+        return false;
+    }
+    *ns = per ? n * per : ticks_ns(n);
+    if (*ns > SCRIPT_MAX_DURATION_NS) {
+        *too_long = true;
+        return false;
+    }
     return true;
 }
+
+constexpr const char* DURATION_LIMIT_ERROR = "a duration is at most 24 hours (86400 s)";
 
 bool parse_button(const std::string& w, int* button) {
     if (lower_equal(w, "left")) *button = 0;
@@ -389,6 +448,7 @@ bool parse_time(const std::string& w, int* h, int* m, int* s) {
         if (!parse_uint(p, &v) || v > 59) return false;
         parts[n++] = static_cast<int>(v);
         if (colon == std::string::npos) break;
+        if (n == 3) return false;  // a fourth part: HH:MM:SS is the most
         start = colon + 1;
     }
     if (n < 2 || parts[0] > 23) return false;
@@ -441,8 +501,9 @@ bool Runner::run_command(const std::vector<std::string>& words, std::string* err
     if (lower_equal(cmd, "hold")) {
         size_t i = 2;
         uint64_t ns;
-        if (n < 3 || !parse_duration(words, &i, &ns) || i != n) {
-            *error = "use: hold KEY DURATION";
+        bool too_long = false;
+        if (n < 3 || !parse_duration(words, &i, &ns, &too_long) || i != n) {
+            *error = too_long ? DURATION_LIMIT_ERROR : "use: hold KEY DURATION";
             return false;
         }
         PcKey k;
@@ -467,8 +528,9 @@ bool Runner::run_command(const std::vector<std::string>& words, std::string* err
         }
         size_t i = 1;
         uint64_t ns;
-        if (!parse_duration(words, &i, &ns) || i != n) {
-            *error = "use: wait DURATION (500ms, 2s, 10 ticks) or wait idle";
+        bool too_long = false;
+        if (!parse_duration(words, &i, &ns, &too_long) || i != n) {
+            *error = too_long ? DURATION_LIMIT_ERROR : "use: wait DURATION (500ms, 2s, 10 ticks) or wait idle";
             return false;
         }
         run_for_ns(ns);
@@ -518,6 +580,7 @@ bool Runner::run_command(const std::vector<std::string>& words, std::string* err
         return true;
     }
     if (lower_equal(cmd, "printer")) {
+        pc::printer.flush_sinks();  // the bytes so far go out in the old state
         if (n == 2 && lower_equal(words[1], "off")) pc::printer.state = pc::PrinterState::Off;
         else if (n == 2 && lower_equal(words[1], "paper-out")) pc::printer.state = pc::PrinterState::OutOfPaper;
         else if (n == 2 && lower_equal(words[1], "ready")) {
@@ -575,6 +638,27 @@ bool Runner::run_command(const std::vector<std::string>& words, std::string* err
     return false;
 }
 
+namespace {
+
+// Bytes that are not printable ASCII as \xHH, so that a message shows what
+// the script held.
+std::string printable(std::string_view s) {
+    std::string out;
+    for (char c : s) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u < 0x7F) {
+            out.push_back(c);
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", u);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 bool Runner::run_script(std::string_view text, std::string* error) {
     size_t pos = 0;
     int line_no = 0;
@@ -586,7 +670,7 @@ bool Runner::run_script(std::string_view text, std::string* error) {
         ++line_no;
         std::string msg;
         if (!split_words(line, &words, &msg) || (!words.empty() && !run_command(words, &msg))) {
-            if (error) *error = "line " + std::to_string(line_no) + ": " + msg;
+            if (error) *error = "line " + std::to_string(line_no) + ": " + printable(msg);
             return false;
         }
     }
@@ -594,9 +678,12 @@ bool Runner::run_script(std::string_view text, std::string* error) {
 }
 
 bool Runner::run_script_file(const char* path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = std::string("cannot read the script ") + path;
+    // A directory, a device or a missing file is no script.
+    struct stat st;
+    std::ifstream in;
+    if (::stat(path, &st) == 0 && S_ISREG(st.st_mode)) in.open(path, std::ios::binary);
+    if (!in.is_open() || !in) {
+        if (error) *error = "cannot read the script " + printable(path);
         return false;
     }
     std::stringstream ss;

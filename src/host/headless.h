@@ -36,6 +36,8 @@ inline constexpr uint64_t TYPEMATIC_PERIOD_NS = 91743119;
 // last handed over; it gives up after the cap.
 inline constexpr uint64_t SETTLE_NS = 500 * NS_PER_MS;
 inline constexpr uint64_t IDLE_CAP_MS = 60000;
+// The longest duration a script may give (wait, hold): 24 hours.
+inline constexpr uint64_t SCRIPT_MAX_DURATION_NS = 24ull * 3600 * 1000 * NS_PER_MS;
 
 // Length of n timer ticks in ns.
 inline uint64_t ticks_ns(uint64_t n) {
@@ -49,10 +51,20 @@ struct InputEvent {
     int a = 0, b = 0;  // byte; dx, dy; button, down
 };
 
+// A held key's typematic repeats, made as time passes: a make at next_ns,
+// then every TYPEMATIC_PERIOD_NS, while before end_ns.
+struct HeldKey {
+    uint64_t next_ns = 0;
+    uint64_t end_ns = 0;
+    PcKey key;
+};
+
 struct HeadlessFrontEnd : pc::FrontEnd {
     uint64_t now = 0;
     std::vector<InputEvent> events;  // in time order
     size_t next_event = 0;
+    std::vector<HeldKey> holds;      // in time order, one after the other
+    size_t next_hold = 0;
     uint64_t last_input_ns = 0;      // when input was last handed over
 
     // The current run step: it ends at end_ns, or (until_idle) when the
@@ -69,11 +81,16 @@ struct HeadlessFrontEnd : pc::FrontEnd {
     void idle(uint64_t deadline_ns) override;
     void poll_input() override;
     [[noreturn]] void terminate(uint8_t exit_code) override;
+    uint64_t* quantum_clock() override { return &now; }
+    uint64_t quiet_until(uint64_t next_tick) override;
 
     bool input_pending() const;
+    // When the next input is due (queued or a held key's repeat), or ~0.
+    uint64_t next_input_ns() const;
 
   private:
     bool step_over();
+    uint64_t next_repeat_ns() const;
 };
 
 class Runner {

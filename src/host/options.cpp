@@ -259,6 +259,8 @@ int machine_main(int argc, const char* const* argv, pc::Adapter adapter, const c
         if (!write_outputs(o)) ok = false;
         status = !ok ? 2 : code;
     }
+    // A run that was stopped may leave files open: their bytes go out.
+    pc::dos.flush_buffers();
     pc::printer.close_sinks();
     applying = nullptr;
     return status;

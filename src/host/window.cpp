@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "host/fiber.h"
@@ -110,6 +111,7 @@ constexpr uint64_t MS = 1000000;
 constexpr uint64_t PUMP_INTERVAL_NS = 2 * MS;
 constexpr uint64_t REDRAW_INTERVAL_NS = 10 * MS;
 constexpr uint64_t BLINK_HALF_PERIOD_NS = 267 * MS;
+constexpr uint64_t WINDOWS_PER_CHECK = 64;
 
 bool text_mode() {
     uint8_t m = pc::video_bios.mode_;
@@ -135,16 +137,24 @@ class WindowFrontEnd : public pc::FrontEnd {
         return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count());
     }
 
-    // Busy loops last as long as they should: the time owed is paid by
-    // sleeping once it exceeds a millisecond.
+    // Virtual time is the host's clock.  Busy loops last as long as they
+    // should: each slice sleeps until the loop's real end of it, counted
+    // from the loop's start, so that a late wake-up or the work between
+    // slices is made up by the next slice.
+    void busy_loop_begins() override { owed_until_ = now_ns(); }
     void spend(uint64_t ns) override {
-        uint64_t now = now_ns();
-        if (owed_until_ < now) owed_until_ = now;
+        const uint64_t now = now_ns();
+        if (owed_until_ == 0) owed_until_ = now;
         owed_until_ += ns;
-        if (owed_until_ > now + MS) {
-            std::this_thread::sleep_for(std::chrono::nanoseconds(owed_until_ - now));
-        }
+        if (owed_until_ > now) std::this_thread::sleep_for(std::chrono::nanoseconds(owed_until_ - now));
     }
+
+    // Port accesses and service calls cost no real time of their own.
+    void spend_window_quantum() override {}
+    // Windows count on a clock of their own; every WINDOWS_PER_CHECK-th
+    // looks at the host's clock, its input and the timer.
+    uint64_t* quantum_clock() override { return &window_clock_; }
+    uint64_t quiet_until(uint64_t) override { return window_clock_ + WINDOWS_PER_CHECK * pc::WINDOW_QUANTUM_NS; }
 
     void idle(uint64_t deadline_ns) override {
         check_time_limit();
@@ -186,9 +196,11 @@ class WindowFrontEnd : public pc::FrontEnd {
 
     int exit_code() const { return exit_code_; }
 
-    // Shows the screen.  The nearest-neighbour enlargement is kept per
-    // blink phase, so that while the screen does not change a blink of the
-    // text cursor only repeats the final smoothing copy.
+    // Shows the screen.  The picture is made once per screen contents,
+    // output size and blink phase: nearest-neighbour to a whole multiple,
+    // then one linear scale to the picture's size, kept in a texture of its
+    // own.  A present while nothing changed (a blink of the text cursor)
+    // only copies that texture as it is.
     void present() {
         const uint64_t now = now_ns();
         const bool blink_on = ((now / BLINK_HALF_PERIOD_NS) & 1) == 0;
@@ -210,7 +222,7 @@ class WindowFrontEnd : public pc::FrontEnd {
         SDL_Texture* shown = nullptr;
         Rect r = cache_rect_;
         if (cached_[phase]) {
-            shown = scaled_[phase];
+            shown = final_[phase];
         } else {
             pc::render_frame(window_frame, blink_on);
             const int fw = window_frame.width, fh = window_frame.height;
@@ -227,31 +239,35 @@ class WindowFrontEnd : public pc::FrontEnd {
             SDL_UpdateTexture(source_, nullptr, window_frame.rgb, fw * 4);
             r = picture_rect(fw, fh, ow, oh, options_.square_pixels);
             shown = source_;
-            if (targets_) {
+            if (targets_ && r.w > 0 && r.h > 0) {
                 // Nearest-neighbour to a whole multiple at least as large as
                 // the picture, then a linear scale down to it.
                 int k = std::max(1, std::max((r.w + fw - 1) / fw, (r.h + fh - 1) / fh));
                 if (k > 8) k = 8;
-                SDL_Texture*& t = scaled_[phase];
-                if (!t || scaled_w_[phase] != fw * k || scaled_h_[phase] != fh * k) {
-                    if (t) SDL_DestroyTexture(t);
-                    t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, fw * k, fh * k);
-                    if (t) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-                    scaled_w_[phase] = fw * k;
-                    scaled_h_[phase] = fh * k;
-                }
-                if (t && SDL_SetRenderTarget(renderer_, t) == 0) {
+                SDL_Texture* big = target_texture(&scaled_, &scaled_w_, &scaled_h_, fw * k, fh * k, SDL_ScaleModeLinear);
+                SDL_Texture* fin =
+                    target_texture(&final_[phase], &final_w_[phase], &final_h_[phase], r.w, r.h, SDL_ScaleModeNearest);
+                if (big && fin && SDL_SetRenderTarget(renderer_, big) == 0) {
                     SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
+                    if (SDL_SetRenderTarget(renderer_, fin) == 0) {
+                        SDL_RenderCopy(renderer_, big, nullptr, nullptr);
+                        shown = fin;
+                        cached_[phase] = true;
+                        cache_rect_ = r;
+                    } else {
+                        shown = big;
+                    }
                     SDL_SetRenderTarget(renderer_, nullptr);
-                    shown = t;
-                    cached_[phase] = true;
-                    cache_rect_ = r;
                 }
             }
         }
         SDL_Rect dst{r.x, r.y, r.w, r.h};
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
+        // Black only around the picture: the picture covers the rest.
+        const SDL_Rect borders[4] = {
+            {0, 0, ow, r.y}, {0, r.y + r.h, ow, oh - r.y - r.h}, {0, r.y, r.x, r.h}, {r.x + r.w, r.y, ow - r.x - r.w, r.h}};
+        for (const SDL_Rect& b : borders)
+            if (b.w > 0 && b.h > 0) SDL_RenderFillRect(renderer_, &b);
         SDL_RenderCopy(renderer_, shown, nullptr, &dst);
         if (options_.keep_picture) keep_picture(ow, oh);
         SDL_RenderPresent(renderer_);
@@ -262,6 +278,19 @@ class WindowFrontEnd : public pc::FrontEnd {
 
   private:
     void forget_pictures() { cached_[0] = cached_[1] = false; }
+
+    // A render-target texture of w x h in *t, made anew when its size differs.
+    SDL_Texture* target_texture(SDL_Texture** t, int* tw, int* th, int w, int h, SDL_ScaleMode mode) {
+        if (*t && *tw == w && *th == h) return *t;
+        if (*t) SDL_DestroyTexture(*t);
+        *t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
+        *tw = *th = 0;
+        if (!*t) return nullptr;
+        SDL_SetTextureScaleMode(*t, mode);
+        *tw = w;
+        *th = h;
+        return *t;
+    }
 
     void keep_picture(int w, int h) {
         kept_picture.width = w;
@@ -301,10 +330,13 @@ class WindowFrontEnd : public pc::FrontEnd {
         if (source_) SDL_DestroyTexture(source_);
         source_ = nullptr;
         source_w_ = source_h_ = 0;
+        if (scaled_) SDL_DestroyTexture(scaled_);
+        scaled_ = nullptr;
+        scaled_w_ = scaled_h_ = 0;
         for (int i = 0; i < 2; ++i) {
-            if (scaled_[i]) SDL_DestroyTexture(scaled_[i]);
-            scaled_[i] = nullptr;
-            scaled_w_[i] = scaled_h_[i] = 0;
+            if (final_[i]) SDL_DestroyTexture(final_[i]);
+            final_[i] = nullptr;
+            final_w_[i] = final_h_[i] = 0;
         }
         forget_pictures();
     }
@@ -433,16 +465,19 @@ class WindowFrontEnd : public pc::FrontEnd {
     bool targets_ = false;
     SDL_Texture* source_ = nullptr;
     int source_w_ = 0, source_h_ = 0;
-    // The enlarged pictures of the two blink phases ([1]: text blinked
-    // off), valid for cache_fingerprint_ in an output of cache_ow_ x
-    // cache_oh_.
-    SDL_Texture* scaled_[2] = {};
-    int scaled_w_[2] = {}, scaled_h_[2] = {};
+    // The whole-multiple enlargement, and the finished pictures of the two
+    // blink phases ([1]: text blinked off), valid for cache_fingerprint_ in
+    // an output of cache_ow_ x cache_oh_.
+    SDL_Texture* scaled_ = nullptr;
+    int scaled_w_ = 0, scaled_h_ = 0;
+    SDL_Texture* final_[2] = {};
+    int final_w_[2] = {}, final_h_[2] = {};
     bool cached_[2] = {};
     uint64_t cache_fingerprint_ = 0;
     int cache_ow_ = 0, cache_oh_ = 0;
     Rect cache_rect_;
     uint64_t owed_until_ = 0;
+    uint64_t window_clock_ = 0;
     uint64_t last_pump_ns_ = 0;
     uint64_t last_redraw_ns_ = 0;
     uint64_t last_fingerprint_ = 0;
@@ -453,6 +488,22 @@ class WindowFrontEnd : public pc::FrontEnd {
     bool button_swallowed_[3] = {};
     int exit_code_ = 0;
 };
+
+// Whether a renderer is OpenGL rasterised on the CPU (no GPU: Mesa's
+// llvmpipe, softpipe or swrast).
+bool rasterised_in_software(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
+    if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int GL_RENDERER_NAME = 0x1F01;
+    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!get_string) return false;
+    const char* name = reinterpret_cast<const char*>(get_string(GL_RENDERER_NAME));
+    if (!name) return false;
+    return std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") || std::strstr(name, "swrast") ||
+           std::strstr(name, "Software Rasterizer");
+}
 
 WindowFrontEnd* active = nullptr;
 void (*active_entry)() = nullptr;
@@ -520,6 +571,23 @@ int run_window(void (*entry)(), const pc::MachineConfig& config, const WindowOpt
     }
     SDL_StopTextInput();  // keys only: no text input or input-method windows
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+    if (renderer && rasterised_in_software(renderer)) {
+        // OpenGL drawn by the CPU costs far more per picture than SDL's own
+        // software renderer: start again with that one in a fresh window.
+        SDL_DestroyRenderer(renderer);
+        SDL_DestroyWindow(window);
+        renderer = nullptr;
+        // The software renderer's window surface straight to the window
+        // system, not through another (OpenGL) renderer.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        window = SDL_CreateWindow(options.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        if (!window) {
+            std::fprintf(stderr, "cannot open a window: %s\n", SDL_GetError());
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            return -1;
+        }
+        SDL_StopTextInput();
+    }
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
         std::fprintf(stderr, "cannot draw in the window: %s\n", SDL_GetError());
@@ -543,6 +611,10 @@ int run_window(void (*entry)(), const pc::MachineConfig& config, const WindowOpt
         if (wave.device) {
             wave.rate = have.freq > 0 ? have.freq : 44100;
             SDL_PauseAudioDevice(wave.device, 0);
+        } else {
+            // No device: no audio subsystem either (its device watch wakes
+            // several times a second).
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
         }
     }
 

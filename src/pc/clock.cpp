@@ -16,7 +16,11 @@ uint64_t tick_due_ns(uint64_t k) {
 }
 
 uint64_t TickTimer::next_raise_ns() const {
-    const uint64_t due = tick_due_ns(ticks_raised + 1);
+    if (due_k_ != ticks_raised + 1) {
+        due_k_ = ticks_raised + 1;
+        due_ns_ = tick_due_ns(due_k_);
+    }
+    const uint64_t due = due_ns_;
     if (ticks_raised == 0) return due;
     const uint64_t spaced = last_raised_ns + TICK_CATCH_UP_NS;
     return due > spaced ? due : spaced;

@@ -67,6 +67,9 @@ struct TickTimer {
     // Whether the next tick may be raised at time t; when so, counts it
     // raised.
     bool take_due_tick(uint64_t t);
+    // Due time of tick due_k_ (0: none computed yet).
+    mutable uint64_t due_k_ = 0;
+    mutable uint64_t due_ns_ = 0;
 };
 
 extern TickTimer tick_timer;

@@ -96,7 +96,9 @@ void Cpu::reset() {
     pending_ = 0;
     in_service_ = 0;
     idle_polls_ = 0;
+    status_polled_ = false;
     deliveries = 0;
+    quiet_until_ = 0;
 }
 
 void Cpu::cli() { interrupts_enabled = false; }
@@ -137,12 +139,26 @@ bool Cpu::service_() {
 }
 
 void Cpu::window_() {
-    front_end().spend(WINDOW_QUANTUM_NS);
+    if (quantum_clock_ && pending_ == 0 && !keyboard.has_pending()) {
+        const uint64_t t = *quantum_clock_ + WINDOW_QUANTUM_NS;
+        if (t < quiet_until_) {
+            *quantum_clock_ = t;
+            return;
+        }
+    }
+    slow_window_();
+}
+
+void Cpu::slow_window_() {
+    FrontEnd& fe = front_end();
+    fe.spend_window_quantum();
     service_();
+    if (quantum_clock_) quiet_until_ = fe.quiet_until(tick_timer.next_raise_ns());
 }
 
 void Cpu::window() {
     idle_polls_ = 0;
+    status_polled_ = false;
     window_();
 }
 
@@ -151,19 +167,28 @@ void Cpu::poll_window() {
     window_();
     if (deliveries != before) {
         idle_polls_ = 0;
+        status_polled_ = false;
         return;
     }
     if (++idle_polls_ < IDLE_POLL_WINDOWS) return;
     idle_polls_ = 0;
+    printer.flush_sinks();  // the program waits: its printed bytes go out
     FrontEnd& fe = front_end();
     uint64_t deadline = next_tick_due_ns();
-    const uint64_t edge = next_retrace_edge_ns(fe.now_ns());
-    if (edge < deadline) deadline = edge;
+    // A loop that reads the display status waits for the retrace signal's
+    // next edge; one that polls only the clock or the keyboard waits for
+    // the next tick or input.
+    if (status_polled_) {
+        const uint64_t edge = next_retrace_edge_ns(fe.now_ns());
+        if (edge < deadline) deadline = edge;
+    }
+    status_polled_ = false;
     fe.idle(deadline);
 }
 
 void Cpu::hlt() {
     interrupts_enabled = true;
+    printer.flush_sinks();
     const uint64_t before = deliveries;
     for (;;) {
         window_();
@@ -250,6 +275,7 @@ void Cpu::busy_loop(uint32_t iterations) {
     FrontEnd& fe = front_end();
     idle_polls_ = 0;
     service_();
+    fe.busy_loop_begins();
     uint64_t left = uint64_t(iterations) * BUSY_LOOP_ITERATION_NS;
     if (!interrupts_enabled) {
         fe.spend(left);
@@ -267,6 +293,7 @@ void Cpu::busy_loop(uint32_t iterations) {
 uint8_t Cpu::in(uint16_t port) {
     if (port == 0x3BA || port == 0x3DA) {
         // Status reads are polled in loops (retrace waits).
+        status_polled_ = true;
         poll_window();
         ega.reset_attr_flipflop();
         return read_display_status();

@@ -124,10 +124,25 @@ struct Cpu {
     uint8_t pending_ = 0;     // raised, not yet delivered
     uint8_t in_service_ = 0;  // handler running
     uint32_t idle_polls_ = 0;
+    bool status_polled_ = false;  // the run of polling windows read 3BAh/3DAh
     // Deliver at most one pending interrupt when enabled (no time cost).
     bool service_();
     // A window's quantum and service, counting neither way for idling.
     void window_();
+    // The full path of a window: the front end's quantum, then service.
+    void slow_window_();
+    // Fast path of windows (see FrontEnd::quantum_clock): while nothing is
+    // pending and the quantum clock stays below quiet_until_, a window
+    // only adds its quantum.
+    uint64_t* quantum_clock_ = nullptr;
+    uint64_t quiet_until_ = 0;
+    void front_end_changed_(uint64_t* clock) {
+        quantum_clock_ = clock;
+        quiet_until_ = 0;
+    }
+    // Input was queued, or a run step began: the next window takes the
+    // full path.
+    void input_queued() { quiet_until_ = 0; }
 };
 
 extern Cpu cpu;

@@ -284,11 +284,99 @@ Dos::Handle* file_handle(uint16_t h) {
 
 bool standard_device(uint16_t h) { return h < DOS_FIRST_FILE_HANDLE; }
 
+// -- buffered files ----------------------------------------------------
+//
+// Each file handle reads ahead and writes behind through a buffer of its
+// own, so that a load or save of many small records is a handful of host
+// calls.  The host file position follows the buffer's state:
+//   Idle     the host position is the DOS position;
+//   Reading  data[0..length) holds the file from start, the DOS position
+//            is start + pos, the host position start + length;
+//   Writing  data[0..length) waits to be written at start, the host
+//            position is start, the DOS position start + length.
+// Before another handle's reading refills, every handle's pending writes go
+// out, and a write drops the other handles' read-ahead, so that handles on
+// one file see each other's bytes as they would unbuffered.  A failure that
+// shows only when pending bytes are written is kept and reported by the
+// handle's next write and at the latest by its close.
+
+constexpr uint32_t FILE_BUFFER_SIZE = 16384;
+
+struct FileBuffer {
+    enum Mode : uint8_t { Idle, Reading, Writing };
+    Mode mode = Idle;
+    bool failed = false;  // pending bytes could not be written
+    uint32_t start = 0;
+    uint32_t length = 0;
+    uint32_t pos = 0;
+    uint8_t data[FILE_BUFFER_SIZE];
+};
+FileBuffer file_buffers[DOS_MAX_HANDLES];
+
+// Write data[0..n) at the host position; false on a failure.
+bool write_all(int fd, const uint8_t* data, uint32_t n) {
+    uint32_t done = 0;
+    while (done < n) {
+        const ssize_t k = ::write(fd, data + done, n - done);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) return false;
+        done += static_cast<uint32_t>(k);
+    }
+    return true;
+}
+
+// Bring a handle's buffer to Idle with the host position at the DOS
+// position.  False when pending bytes could not be written (kept failed).
+bool settle(int h) {
+    FileBuffer& b = file_buffers[h];
+    const int fd = dos.handles_[h].fd;
+    bool ok = true;
+    if (b.mode == FileBuffer::Writing && b.length > 0) {
+        if (!write_all(fd, b.data, b.length)) {
+            b.failed = true;
+            ok = false;
+            ::lseek(fd, static_cast<off_t>(b.start) + b.length, SEEK_SET);
+        }
+    } else if (b.mode == FileBuffer::Reading && b.pos != b.length) {
+        ::lseek(fd, static_cast<off_t>(b.start) + b.pos, SEEK_SET);
+    }
+    b.mode = FileBuffer::Idle;
+    b.length = b.pos = 0;
+    return ok;
+}
+
+// Every handle's pending writes out (before anything looks at the files).
+void flush_all_writes() {
+    for (int h = DOS_FIRST_FILE_HANDLE; h < DOS_MAX_HANDLES; ++h)
+        if (dos.handles_[h].fd >= 0 && file_buffers[h].mode == FileBuffer::Writing) settle(h);
+}
+
+// The other handles' read-ahead may hold bytes that a write replaces.
+void drop_other_reads(int writer) {
+    for (int h = DOS_FIRST_FILE_HANDLE; h < DOS_MAX_HANDLES; ++h)
+        if (h != writer && dos.handles_[h].fd >= 0 && file_buffers[h].mode == FileBuffer::Reading) settle(h);
+}
+
 DosResult take_handle(int h, int fd, uint8_t drive, uint8_t access) {
     dos.handles_[h].fd = fd;
     dos.handles_[h].drive = drive;
     dos.handles_[h].access = access;
+    FileBuffer& b = file_buffers[h];
+    b.mode = FileBuffer::Idle;
+    b.failed = false;
+    b.start = b.length = b.pos = 0;
     return ok(static_cast<uint16_t>(h));
+}
+
+// Close a handle's host file after its pending bytes; false when they or
+// earlier pending bytes could not be written.
+bool close_buffered(int h) {
+    bool ok = settle(h);
+    if (file_buffers[h].failed) ok = false;
+    file_buffers[h].failed = false;
+    if (::close(dos.handles_[h].fd) != 0 && errno != EINTR) ok = false;
+    dos.handles_[h] = Dos::Handle{};
+    return ok;
 }
 
 // -- find --------------------------------------------------------------
@@ -401,6 +489,7 @@ bool search_step(int slot, uint8_t* dta) {
 
 DosResult Dos::create(const char* name, uint16_t attribute) {
     cpu.window();
+    flush_all_writes();  // what the host shows includes every byte written
     DosPath p;
     if (parse(name, Purpose::File, p) != ParseError::None || !p.has_name) return fail(DOS_PATH_NOT_FOUND);
     if (attribute & (DOS_ATTR_VOLUME | DOS_ATTR_DIRECTORY)) return fail(DOS_ACCESS_DENIED);
@@ -436,6 +525,7 @@ DosResult Dos::create(const char* name, uint16_t attribute) {
 
 DosResult Dos::open(const char* name, uint8_t mode) {
     cpu.window();
+    flush_all_writes();  // what the host shows includes every byte written
     DosPath p;
     if (parse(name, Purpose::File, p) != ParseError::None || !p.has_name) return fail(DOS_PATH_NOT_FOUND);
     const uint8_t access = mode & 7;
@@ -467,8 +557,8 @@ DosResult Dos::close(uint16_t handle) {
     if (standard_device(handle)) return ok(0);
     Handle* f = file_handle(handle);
     if (f == nullptr) return fail(DOS_INVALID_HANDLE);
-    ::close(f->fd);
-    *f = Handle{};
+    // Bytes that could not be written show here at the latest.
+    if (!close_buffered(handle)) return fail(DOS_ACCESS_DENIED);
     return ok(0);
 }
 
@@ -480,10 +570,29 @@ DosResult Dos::read(uint16_t handle, void* buffer, uint16_t count) {
     if (f->access == DOS_OPEN_WRITE) return fail(DOS_ACCESS_DENIED);
     DosResult r;
     if (faulted(f->drive, false, 0x3F00, r)) return r;
+    FileBuffer& b = file_buffers[handle];
+    if (b.mode == FileBuffer::Writing) settle(handle);
     uint8_t* out = static_cast<uint8_t*>(buffer);
     uint16_t done = 0;
     while (done < count) {
-        const ssize_t n = ::read(f->fd, out + done, count - done);
+        if (b.mode == FileBuffer::Reading && b.pos < b.length) {
+            uint32_t n = b.length - b.pos;
+            if (n > uint32_t(count - done)) n = count - done;
+            std::memcpy(out + done, b.data + b.pos, n);
+            b.pos += n;
+            done = static_cast<uint16_t>(done + n);
+            continue;
+        }
+        // The buffer is used up (the host position is the DOS position):
+        // refill it, or read a large rest straight into the caller's buffer.
+        const off_t at = b.mode == FileBuffer::Reading ? off_t(b.start) + b.length : ::lseek(f->fd, 0, SEEK_CUR);
+        b.mode = FileBuffer::Idle;
+        b.length = b.pos = 0;
+        flush_all_writes();
+        const bool direct = uint32_t(count - done) >= FILE_BUFFER_SIZE;
+        uint8_t* into = direct ? out + done : b.data;
+        const uint32_t want = direct ? uint32_t(count - done) : FILE_BUFFER_SIZE;
+        const ssize_t n = ::read(f->fd, into, want);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             if (done > 0) break;
@@ -491,7 +600,21 @@ DosResult Dos::read(uint16_t handle, void* buffer, uint16_t count) {
             return fail(DOS_ACCESS_DENIED);
         }
         if (n == 0) break;  // end of file: a short count, no error
-        done = static_cast<uint16_t>(done + n);
+        if (direct) {
+            done = static_cast<uint16_t>(done + n);
+        } else if (at >= 0) {
+            b.mode = FileBuffer::Reading;
+            b.start = static_cast<uint32_t>(at);
+            b.length = static_cast<uint32_t>(n);
+            b.pos = 0;
+        } else {
+            // No position to keep the buffer at: hand the bytes over at once.
+            uint32_t k = static_cast<uint32_t>(n);
+            if (k > uint32_t(count - done)) k = count - done;
+            std::memcpy(out + done, b.data, k);
+            done = static_cast<uint16_t>(done + k);
+            ::lseek(f->fd, off_t(k) - n, SEEK_CUR);
+        }
     }
     return ok(done);
 }
@@ -504,7 +627,16 @@ DosResult Dos::write(uint16_t handle, const void* buffer, uint16_t count) {
     if (f->access == DOS_OPEN_READ) return fail(DOS_ACCESS_DENIED);
     DosResult r;
     if (faulted(f->drive, true, 0x4000, r)) return r;
+    FileBuffer& b = file_buffers[handle];
+    drop_other_reads(handle);
+    if (b.mode == FileBuffer::Reading) settle(handle);
+    if (b.failed) {
+        // Bytes taken earlier could not be written: nothing more goes.
+        if (b.mode == FileBuffer::Writing) settle(handle);
+        return fail(DOS_ACCESS_DENIED);
+    }
     if (count == 0) {
+        if (!settle(handle)) return fail(DOS_ACCESS_DENIED);
         const off_t at = ::lseek(f->fd, 0, SEEK_CUR);
         if (at < 0 || ::ftruncate(f->fd, at) != 0) return fail(DOS_ACCESS_DENIED);
         return ok(0);
@@ -512,6 +644,26 @@ DosResult Dos::write(uint16_t handle, const void* buffer, uint16_t count) {
     uint16_t limit = count;
     if (disk_free_bytes >= 0 && disk_free_bytes < limit) limit = static_cast<uint16_t>(disk_free_bytes);
     const uint8_t* in = static_cast<const uint8_t*>(buffer);
+    if (limit == 0) return ok(0);
+    if (b.mode == FileBuffer::Writing && b.length + limit > FILE_BUFFER_SIZE && !settle(handle))
+        return fail(DOS_ACCESS_DENIED);
+    if (limit < FILE_BUFFER_SIZE) {
+        if (b.mode == FileBuffer::Idle) {
+            const off_t at = ::lseek(f->fd, 0, SEEK_CUR);
+            if (at >= 0) {
+                b.mode = FileBuffer::Writing;
+                b.start = static_cast<uint32_t>(at);
+                b.length = 0;
+            }
+        }
+        if (b.mode == FileBuffer::Writing) {
+            std::memcpy(b.data + b.length, in, limit);
+            b.length += limit;
+            if (disk_free_bytes >= 0) disk_free_bytes -= limit;
+            return ok(limit);
+        }
+    }
+    settle(handle);  // a large write goes straight to the host
     uint16_t done = 0;
     while (done < limit) {
         const ssize_t n = ::write(f->fd, in + done, limit - done);
@@ -540,6 +692,19 @@ DosResult Dos::seek(uint16_t handle, uint8_t whence, int32_t offset, uint32_t* p
     if (whence > DOS_SEEK_END) return fail(DOS_INVALID_FUNCTION);
     DosResult r;
     if (faulted(f->drive, false, static_cast<uint16_t>(0x4200 | whence), r)) return r;
+    FileBuffer& b = file_buffers[handle];
+    if (b.mode == FileBuffer::Reading && whence != DOS_SEEK_END) {
+        // Within the read-ahead: no host call.
+        const int64_t from = whence == DOS_SEEK_SET ? 0 : int64_t(b.start) + b.pos;
+        const int64_t target = whence == DOS_SEEK_SET ? int64_t(static_cast<uint32_t>(offset)) : from + offset;
+        if (target >= int64_t(b.start) && target <= int64_t(b.start) + b.length) {
+            b.pos = static_cast<uint32_t>(target - b.start);
+            const uint32_t pos = static_cast<uint32_t>(target);
+            if (position) *position = pos;
+            return ok(static_cast<uint16_t>(pos));
+        }
+    }
+    settle(handle);
     const int how = whence == DOS_SEEK_SET ? SEEK_SET : whence == DOS_SEEK_CUR ? SEEK_CUR : SEEK_END;
     // From the start the offset is unsigned (CX:DX), from elsewhere signed.
     const off_t delta = whence == DOS_SEEK_SET ? static_cast<off_t>(static_cast<uint32_t>(offset)) : offset;
@@ -552,6 +717,7 @@ DosResult Dos::seek(uint16_t handle, uint8_t whence, int32_t offset, uint32_t* p
 
 DosResult Dos::remove(const char* name) {
     cpu.window();
+    flush_all_writes();  // what the host shows includes every byte written
     DosPath p;
     if (parse(name, Purpose::File, p) != ParseError::None || !p.has_name) return fail(DOS_PATH_NOT_FOUND);
     DosResult r;
@@ -568,6 +734,7 @@ DosResult Dos::remove(const char* name) {
 
 DosResult Dos::rename(const char* old_name, const char* new_name) {
     cpu.window();
+    flush_all_writes();  // what the host shows includes every byte written
     DosPath from, to;
     if (parse(old_name, Purpose::File, from) != ParseError::None || !from.has_name) return fail(DOS_PATH_NOT_FOUND);
     if (parse(new_name, Purpose::File, to) != ParseError::None || !to.has_name) return fail(DOS_PATH_NOT_FOUND);
@@ -608,6 +775,7 @@ void Dos::set_dta(uint8_t* dta) {
 
 DosResult Dos::find_first(const char* mask, uint16_t attributes) {
     cpu.window();
+    flush_all_writes();  // what the host shows includes every byte written
     DosPath p;
     if (parse(mask, Purpose::Find, p) != ParseError::None || !p.has_name) return fail(DOS_PATH_NOT_FOUND);
     DosResult r;
@@ -634,6 +802,7 @@ DosResult Dos::find_first(const char* mask, uint16_t attributes) {
 
 DosResult Dos::find_next() {
     cpu.window();
+    flush_all_writes();  // what the host shows includes every byte written
     uint8_t* dta = dta_ ? dta_ : psp_dta_;
     const int slot = slot_of_dta(dta);
     if (slot < 0) return fail(DOS_NO_MORE_FILES);
@@ -720,11 +889,12 @@ FarPtr Dos::get_vector(uint8_t n) {
 
 void Dos::terminate(uint8_t exit_code) {
     cpu.window();
-    for (Handle& f : handles_) {
-        if (f.fd >= 0) ::close(f.fd);
-        f = Handle{};
+    for (int h = 0; h < DOS_MAX_HANDLES; ++h) {
+        if (handles_[h].fd >= 0) close_buffered(h);
+        handles_[h] = Handle{};
     }
     last_exit_code_ = exit_code;
+    printer.flush_sinks();
     front_end().terminate(exit_code);
     std::abort();  // a front end's terminate never comes back
 }
@@ -757,6 +927,7 @@ const char* Dos::host_root(uint8_t drive) const {
 }
 
 bool Dos::host_path(const char* dos_name, char* out, int out_size) {
+    flush_all_writes();  // what the host shows includes every byte written
     DosPath p;
     if (parse(dos_name, Purpose::File, p) != ParseError::None) return false;
     char dir[DOS_HOST_PATH_MAX];
@@ -780,10 +951,20 @@ bool Dos::host_path(const char* dos_name, char* out, int out_size) {
     return true;
 }
 
+void Dos::flush_buffers() { flush_all_writes(); }
+
+namespace {
+
+void flush_files_at_exit() { dos.flush_buffers(); }
+
+} // namespace
+
 void Dos::reset() {
-    for (Handle& f : handles_) {
-        if (f.fd >= 0) ::close(f.fd);
-        f = Handle{};
+    static const bool at_exit_registered = std::atexit(flush_files_at_exit) == 0;
+    (void)at_exit_registered;
+    for (int h = 0; h < DOS_MAX_HANDLES; ++h) {
+        if (handles_[h].fd >= 0) close_buffered(h);
+        handles_[h] = Handle{};
     }
     for (Drive& d : drives_) {
         d.mapped = false;

@@ -162,6 +162,9 @@ struct Dos {
 
     // Close every host file and forget all state (power-on).
     void reset();
+    // Write every handle's pending bytes to the host (the front ends call
+    // it when a run ends with files open; it also runs at process exit).
+    void flush_buffers();
 
     // -- state --
     struct Drive {

@@ -66,7 +66,10 @@ void init_bda() {
 
 } // namespace
 
-void set_front_end(FrontEnd* f) { current_front_end = f ? f : &virtual_front_end; }
+void set_front_end(FrontEnd* f) {
+    current_front_end = f ? f : &virtual_front_end;
+    cpu.front_end_changed_(current_front_end->quantum_clock());
+}
 
 FrontEnd& front_end() { return *current_front_end; }
 
@@ -83,6 +86,15 @@ void VirtualFrontEnd::at(uint64_t at_ns, Event::Kind k, int a, int b) {
     }
     events[i] = Event{at_ns, k, a, b};
     ++event_count;
+    cpu.input_queued();
+}
+
+uint64_t VirtualFrontEnd::quiet_until(uint64_t next_tick) {
+    uint64_t t = next_tick;
+    if (next_event < event_count && events[next_event].at_ns < t) t = events[next_event].at_ns;
+    // Past the budget the slow path reports the hung run.
+    if (budget_ns != ~0ull && budget_ns + 1 < t) t = budget_ns + 1;
+    return t;
 }
 
 namespace {
@@ -143,9 +155,9 @@ VirtualFrontEnd& reset_machine(const MachineConfig& config) {
     v.next_event = 0;
     v.terminated = false;
     v.exit_code = 0;
+    cpu.reset();
     set_front_end(&v);
 
-    cpu.reset();
     tick_timer = TickTimer{};
     bios_clock.count = config.start_ticks % TICKS_PER_DAY;
     bios_clock.midnight_flag = false;

@@ -29,6 +29,20 @@ struct FrontEnd {
     // Called at interrupt windows: hand over input due by now_ns() to the
     // keyboard controller and the mouse (rate-limited as it likes).
     virtual void poll_input() = 0;
+    // The cost of one interrupt window.  Headless: spend(WINDOW_QUANTUM_NS);
+    // the window front end, on the host's clock, gives it no time of its own.
+    virtual void spend_window_quantum() { spend(WINDOW_QUANTUM_NS); }
+    // A counted busy loop starts: its slices follow as spend() calls.
+    virtual void busy_loop_begins() {}
+    // The fast path of interrupt windows.  A front end that counts window
+    // quanta in a clock of its own returns that clock; a window then only
+    // adds WINDOW_QUANTUM_NS to it while the clock stays below
+    // quiet_until(), the first moment at which the front end may have
+    // something to do (input, the end of a run step, a poll of the host)
+    // or the timer's next tick (next_tick) falls due.  nullptr: every
+    // window takes the full path.
+    virtual uint64_t* quantum_clock() { return nullptr; }
+    virtual uint64_t quiet_until(uint64_t next_tick) { return next_tick; }
     // Speaker on or off (frequency in Hz when on).
     virtual void speaker_changed(bool on, double frequency_hz) { (void)on; (void)frequency_hz; }
     // DOS terminate: end the run.  Never returns.
@@ -61,6 +75,8 @@ struct VirtualFrontEnd : FrontEnd {
     void spend(uint64_t ns) override;
     void idle(uint64_t deadline_ns) override;
     void poll_input() override;
+    uint64_t* quantum_clock() override { return &now; }
+    uint64_t quiet_until(uint64_t next_tick) override;
     // Ends the process with the exit code (tests use EXPECT_EXIT); the
     // headless runner has its own front end that unwinds the program.
     [[noreturn]] void terminate(uint8_t exit_code) override;

@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include "pc/machine.h"
 
@@ -52,6 +53,21 @@ uint8_t Printer::status(uint16_t port) {
 uint8_t Printer::print(uint16_t port, uint8_t byte) {
     cpu.window();
     if (port != 0) return PRN_TIMEOUT;
+    if (state == PrinterState::Ready && fail_after_bytes < 0) {
+        // The common case: a ready printer without an injected fault.
+        uint32_t m = memory_count;
+        if (m < MEMORY_SINK_SIZE) {
+            memory[m] = byte;
+            memory_count = m + 1;
+        }
+        if (file_ || pipe_) {
+            const uint32_t n = sink_count_;
+            sink_buffer_[n] = byte;
+            sink_count_ = n + 1;
+            if (n + 1 == SINK_BUFFER_SIZE && !flush_sinks()) return state_status(state);
+        }
+        return PRN_NOT_BUSY | PRN_SELECTED;
+    }
     uint8_t st = state_status(state);
     if (!(st & PRN_NOT_BUSY)) {
         // The BIOS waits for the printer until its time-out runs out.
@@ -63,23 +79,46 @@ uint8_t Printer::print(uint16_t port, uint8_t byte) {
     }
     if (state == PrinterState::Failing) return st;
     if (fail_after_bytes == 0) {
+        flush_sinks();
         state = PrinterState::Failing;
         fail_after_bytes = -1;
         return state_status(state);
     }
     if (fail_after_bytes > 0) --fail_after_bytes;
-    bool ok = true;
-    if (file_ && (std::fputc(byte, file_) == EOF || std::fflush(file_) != 0)) ok = false;
-    if (pipe_ && (std::fputc(byte, pipe_) == EOF || std::fflush(pipe_) != 0)) ok = false;
-    if (!ok) {
-        state = PrinterState::Failing;
-        return state_status(state);
-    }
     if (memory_count < MEMORY_SINK_SIZE) memory[memory_count++] = byte;
+    if (file_ || pipe_) {
+        sink_buffer_[sink_count_++] = byte;
+        if (sink_count_ == SINK_BUFFER_SIZE && !flush_sinks()) return state_status(state);
+    }
     return st;
 }
 
+bool Printer::flush_sinks() {
+    if (sink_count_ == 0) return true;
+    const uint32_t n = sink_count_;
+    sink_count_ = 0;
+    bool ok = true;
+    if (file_ && (std::fwrite(sink_buffer_, 1, n, file_) != n || std::fflush(file_) != 0)) ok = false;
+    if (pipe_ && (std::fwrite(sink_buffer_, 1, n, pipe_) != n || std::fflush(pipe_) != 0)) ok = false;
+    if (!ok) state = PrinterState::Failing;
+    return ok;
+}
+
+namespace {
+
+// Bytes still collected when the process ends are written then.
+void flush_at_exit() { printer.flush_sinks(); }
+
+void flush_sinks_at_exit() {
+    static bool registered = false;
+    if (!registered) registered = std::atexit(flush_at_exit) == 0;
+}
+
+} // namespace
+
 bool Printer::open_file_sink(const char* path) {
+    flush_sinks();
+    flush_sinks_at_exit();
     if (file_) {
         std::fclose(file_);
         file_ = nullptr;
@@ -90,6 +129,8 @@ bool Printer::open_file_sink(const char* path) {
 }
 
 bool Printer::open_pipe_sink(const char* command) {
+    flush_sinks();
+    flush_sinks_at_exit();
     if (pipe_) {
         pclose(pipe_);
         pipe_ = nullptr;
@@ -101,6 +142,8 @@ bool Printer::open_pipe_sink(const char* command) {
 }
 
 void Printer::close_sinks() {
+    flush_sinks();
+    sink_count_ = 0;
     if (file_) std::fclose(file_);
     if (pipe_) pclose(pipe_);
     file_ = nullptr;

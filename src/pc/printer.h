@@ -46,10 +46,19 @@ struct Printer {
     // its size are not kept there), a file (appended), a pipe to a command
     // (its input; SIGPIPE is ignored from then on, so a command that ends
     // early makes the printer fail instead of ending the run).  A sink that
-    // cannot take a byte makes the printer fail (state Failing).
+    // cannot take the bytes makes the printer fail (state Failing).
+    //
+    // The file and pipe sinks collect the bytes and write them when the
+    // program next waits (pc calls flush_sinks from its idle paths), when
+    // the printer's state is changed from outside (call flush_sinks
+    // first), when the collection is full, when a sink is opened or closed,
+    // at DOS terminate and at process exit.
     bool open_file_sink(const char* path);
     bool open_pipe_sink(const char* command);
     void close_sinks();
+    // Write the collected bytes; false (and state Failing) when a sink
+    // could not take them.
+    bool flush_sinks();
     // Power-on state: ready, no fault, empty memory sink, sinks closed.
     void reset();
 
@@ -57,6 +66,9 @@ struct Printer {
     uint8_t memory[MEMORY_SINK_SIZE];
     std::FILE* file_ = nullptr;
     std::FILE* pipe_ = nullptr;
+    static constexpr uint32_t SINK_BUFFER_SIZE = 1u << 16;
+    uint32_t sink_count_ = 0;
+    uint8_t sink_buffer_[SINK_BUFFER_SIZE];
 };
 
 extern Printer printer;

@@ -19,67 +19,165 @@ uint8_t b800[B800_SIZE];
 
 namespace {
 
-// Each bit of a 4-bit value spread to a whole byte.
-inline uint8_t bit_byte(uint8_t bits, int p) { return (bits >> p) & 1 ? 0xFF : 0x00; }
-
 inline uint8_t rotate_right(uint8_t v, int n) {
     n &= 7;
     return n ? uint8_t((v >> n) | (v << (8 - n))) : v;
 }
 
-inline uint8_t alu(int function, uint8_t data, uint8_t latch) {
-    switch (function) {
-    case 1: return data & latch;
-    case 2: return data | latch;
-    case 3: return data ^ latch;
-    default: return data;
-    }
+// The four planes' bytes of one offset in one word, plane p in byte p.
+inline uint32_t pack4(const uint8_t b[4]) {
+    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
 }
+
+// Each bit of a 4-bit value spread to its plane's byte.
+constexpr uint32_t expand_bits(unsigned bits) {
+    return ((bits & 1) ? 0x000000FFu : 0) | ((bits & 2) ? 0x0000FF00u : 0) |
+           ((bits & 4) ? 0x00FF0000u : 0) | ((bits & 8) ? 0xFF000000u : 0);
+}
+constexpr uint32_t EXPAND[16] = {
+    expand_bits(0),  expand_bits(1),  expand_bits(2),  expand_bits(3),
+    expand_bits(4),  expand_bits(5),  expand_bits(6),  expand_bits(7),
+    expand_bits(8),  expand_bits(9),  expand_bits(10), expand_bits(11),
+    expand_bits(12), expand_bits(13), expand_bits(14), expand_bits(15)};
+inline uint32_t expand4(unsigned bits) { return EXPAND[bits & 0x0Fu]; }
+
+// The write path of all four planes at once, from the registers of e.
+struct WritePath {
+    const Ega& e;
+    unsigned map_mask;
+    int mode;
+
+    explicit WritePath(const Ega& ega)
+        : e(ega), map_mask(ega.seq[SEQ_MAP_MASK] & 0x0Fu), mode(ega.gc[GC_MODE] & 3) {}
+
+    uint32_t bit_mask() const { return uint32_t(e.gc[GC_BIT_MASK]) * 0x01010101u; }
+    int function() const { return (e.gc[GC_DATA_ROTATE] >> 3) & 3; }
+    // Data of the four planes before the function (not for mode 1).
+    uint32_t data(uint8_t value) const {
+        if (mode == 2) return expand4(value);
+        // Write mode 0 (mode 3 does not exist on the EGA: taken as 0).
+        const uint8_t rotate = e.gc[GC_DATA_ROTATE];
+        const uint32_t rotated = uint32_t((rotate & 7) ? rotate_right(value, rotate) : value) * 0x01010101u;
+        const uint32_t enable = expand4(e.gc[GC_ENABLE_SET_RESET]);
+        return (rotated & ~enable) | (expand4(e.gc[GC_SET_RESET]) & enable);
+    }
+    // The result of the four planes for a CPU byte over latches l.
+    uint32_t result(uint8_t value, uint32_t l) const {
+        if (mode == 1) return l;
+        uint32_t d = data(value);
+        switch (function()) {
+        case 1: d &= l; break;
+        case 2: d |= l; break;
+        case 3: d ^= l; break;
+        default: break;
+        }
+        const uint32_t m = bit_mask();
+        return (d & m) | (l & ~m);
+    }
+};
 
 } // namespace
 
 uint8_t Ega::read(uint16_t offset) {
     cpu.idle_polls_ = 0;  // the program works on the screen: it is not waiting
-    for (int p = 0; p < 4; ++p) latch[p] = planes[p][offset];
-    if (gc[GC_MODE] & 0x08) {
+    const uint8_t l0 = planes[0][offset], l1 = planes[1][offset], l2 = planes[2][offset],
+                  l3 = planes[3][offset];
+    latch[0] = l0;
+    latch[1] = l1;
+    latch[2] = l2;
+    latch[3] = l3;
+    const uint8_t mode = gc[GC_MODE];
+    if (mode & 0x08) {
         // Read mode 1: a 1 for each pixel whose planes match the colour
         // compare value in every plane that the don't-care register keeps.
-        uint8_t differ = 0;
-        for (int p = 0; p < 4; ++p)
-            if (gc[GC_COLOUR_DONT_CARE] & (1u << p))
-                differ |= latch[p] ^ bit_byte(gc[GC_COLOUR_COMPARE], p);
+        const uint32_t l = uint32_t(l0) | uint32_t(l1) << 8 | uint32_t(l2) << 16 | uint32_t(l3) << 24;
+        uint32_t differ = (l ^ expand4(gc[GC_COLOUR_COMPARE])) & expand4(gc[GC_COLOUR_DONT_CARE]);
+        differ |= differ >> 16;
+        differ |= differ >> 8;
         return uint8_t(~differ);
     }
-    return latch[gc[GC_READ_MAP] & 3];
+    switch (gc[GC_READ_MAP] & 3) {
+    case 0: return l0;
+    case 1: return l1;
+    case 2: return l2;
+    default: return l3;
+    }
 }
 
 void Ega::write(uint16_t offset, uint8_t value) {
     cpu.idle_polls_ = 0;
-    const uint8_t map_mask = seq[SEQ_MAP_MASK] & 0x0F;
-    if (!map_mask) return;
-    const int write_mode = gc[GC_MODE] & 3;
-    const int function = (gc[GC_DATA_ROTATE] >> 3) & 3;
-    const uint8_t mask = gc[GC_BIT_MASK];
-    const uint8_t rotated = rotate_right(value, gc[GC_DATA_ROTATE] & 7);
-    for (int p = 0; p < 4; ++p) {
-        if (!(map_mask & (1u << p))) continue;
-        uint8_t result;
-        if (write_mode == 1) {
-            result = latch[p];
-        } else {
-            uint8_t data;
-            if (write_mode == 2)
-                data = bit_byte(value, p);
-            else  // write mode 0 (mode 3 does not exist on the EGA: taken as 0)
-                data = (gc[GC_ENABLE_SET_RESET] >> p) & 1 ? bit_byte(gc[GC_SET_RESET], p) : rotated;
-            result = uint8_t((alu(function, data, latch[p]) & mask) | (latch[p] & ~mask));
-        }
-        planes[p][offset] = result;
-    }
+    const WritePath w(*this);
+    if (!w.map_mask) return;
+    const uint32_t r = w.result(value, pack4(latch));
+    if (w.map_mask & 1) planes[0][offset] = uint8_t(r);
+    if (w.map_mask & 2) planes[1][offset] = uint8_t(r >> 8);
+    if (w.map_mask & 4) planes[2][offset] = uint8_t(r >> 16);
+    if (w.map_mask & 8) planes[3][offset] = uint8_t(r >> 24);
     ++generation;
 }
 
+void Ega::write_run(uint16_t offset, uint32_t count, uint8_t value) {
+    cpu.idle_polls_ = 0;
+    const WritePath w(*this);
+    if (!w.map_mask || count == 0) return;
+    // Without reads the latches stay: every byte of a plane gets one value.
+    const uint32_t r = w.result(value, pack4(latch));
+    for (int p = 0; p < 4; ++p) {
+        if (!(w.map_mask & (1u << p))) continue;
+        const uint8_t b = uint8_t(r >> (8 * p));
+        uint32_t at = offset, left = count;
+        while (left > 0) {
+            const uint32_t n = left < EGA_PLANE_SIZE - at ? left : EGA_PLANE_SIZE - at;
+            std::memset(planes[p] + at, b, n);
+            left -= n;
+            at = 0;  // offsets wrap at 64 KB
+        }
+    }
+    generation += count;
+}
+
+void Ega::read_write_run(uint16_t offset, uint32_t count, uint8_t value) {
+    cpu.idle_polls_ = 0;
+    if (count == 0) return;
+    const WritePath w(*this);
+    if (!w.map_mask || uint32_t(offset) + count > EGA_PLANE_SIZE || w.mode == 1) {
+        // Rare forms (nothing written, a wrap, write mode 1): byte by byte.
+        for (uint32_t i = 0; i < count; ++i) {
+            read(uint16_t(offset + i));
+            write(uint16_t(offset + i), value);
+        }
+        return;
+    }
+    const uint16_t last = uint16_t(offset + count - 1);
+    uint8_t last_latch[4];
+    for (int p = 0; p < 4; ++p) last_latch[p] = planes[p][last];
+    const uint32_t d = w.data(value);
+    for (int p = 0; p < 4; ++p) {
+        if (!(w.map_mask & (1u << p))) continue;
+        const uint8_t dp = uint8_t(d >> (8 * p));
+        const uint8_t m = uint8_t(w.bit_mask());
+        uint8_t* b = planes[p] + offset;
+        switch (w.function()) {
+        case 1:
+            for (uint32_t i = 0; i < count; ++i) b[i] = uint8_t(((dp & b[i]) & m) | (b[i] & ~m));
+            break;
+        case 2:
+            for (uint32_t i = 0; i < count; ++i) b[i] = uint8_t(((dp | b[i]) & m) | (b[i] & ~m));
+            break;
+        case 3:
+            for (uint32_t i = 0; i < count; ++i) b[i] = uint8_t(((dp ^ b[i]) & m) | (b[i] & ~m));
+            break;
+        default:
+            for (uint32_t i = 0; i < count; ++i) b[i] = uint8_t((dp & m) | (b[i] & ~m));
+            break;
+        }
+    }
+    for (int p = 0; p < 4; ++p) latch[p] = last_latch[p];
+    generation += count;
+}
+
 void Ega::write_port(uint16_t port, uint8_t value) {
+    if (port >= 0x3C4) ++register_writes;
     switch (port) {
     case 0x3C0:
         if (!attr_flipflop_data) {
@@ -192,6 +290,7 @@ void reset_video(const MachineConfig& config) {
     std::memset(ega.gc, 0, sizeof ega.gc);
     std::memset(ega.attr, 0, sizeof ega.attr);
     ega.seq_index = ega.gc_index = 0;
+    ++ega.register_writes;
     ega.attr_address = 0x20;
     ega.attr_flipflop_data = false;
     ega.generation = 0;

@@ -54,6 +54,12 @@ struct Ega {
     // and 2, set/reset, enable set/reset, rotate, function, bit mask, map
     // mask).
     void write(uint16_t offset, uint8_t value);
+    // Runs with one register state, equal in effect to the single accesses:
+    // count writes of value from offset on (write_run), or count times a
+    // read and a write of value at one offset after the other
+    // (read_write_run: each byte through the latches it loads).
+    void write_run(uint16_t offset, uint32_t count, uint8_t value);
+    void read_write_run(uint16_t offset, uint32_t count, uint8_t value);
 
     // Port handlers.
     void write_port(uint16_t port, uint8_t value);  // 3C0h 3C4h 3C5h 3CEh 3CFh
@@ -68,6 +74,11 @@ struct Ega {
 
     // A counter bumped by every change of what the screen shows.
     uint32_t generation = 0;
+    // A counter bumped by every write of the sequencer and graphics
+    // controller registers (ports and BIOS alike); it never goes back, not
+    // even at power-on, so that a copy of the registers kept elsewhere can
+    // tell whether it is still true.
+    uint64_t register_writes = 0;
 };
 
 // CGA mode-control bits (port 3D8h).

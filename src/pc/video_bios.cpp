@@ -43,6 +43,7 @@ void reset_ega_write_state() {
     ega.gc[GC_MODE] = 0;
     ega.gc[GC_COLOUR_DONT_CARE] = 0x0F;
     ega.gc[GC_BIT_MASK] = 0xFF;
+    ++ega.register_writes;
 }
 
 void set_ega_registers(uint8_t mode) {
@@ -57,6 +58,7 @@ void set_ega_registers(uint8_t mode) {
     std::memcpy(ega.seq, s, sizeof ega.seq);
     std::memcpy(ega.gc, g, sizeof ega.gc);
     ega.seq_index = ega.gc_index = 0;
+    ++ega.register_writes;
     std::memset(ega.latch, 0, sizeof ega.latch);
     std::memcpy(ega.attr, EGA_DEFAULT_PALETTE, 16);
     ega.attr[0x10] = mode == 0x10 ? 0x01 : mode == 3 ? 0x08 : 0x01;  // graphics / blink

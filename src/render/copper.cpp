@@ -101,14 +101,17 @@ void draw_pad_record() {
     const uint8_t index = pad.width_index();
     const DrawingDefaults& sizes = settings.user_defaults.drawing_defaults;
     const uint8_t size = sizes.pad_sizes[index];
-    // The widest shape reaches 5R from its centre.
+    const uint8_t hole = sizes.pad_hole_sizes[index];
+    // The widest shape reaches 5R from its centre; a hole may be wider
+    // than its pad.
     const int16_t x = transform_coordinate(int16_t(pad.x()), view.view_origin_x);
     const int16_t y = transform_coordinate(int16_t(pad.y()), view.view_origin_y);
-    if (off_surface(x, y, x, y, 5 * scale_size(pad_half_size(size)) + 2)) return;
+    const int reach = std::max(5 * scale_size(pad_half_size(size)), int(scale_size(hole)));
+    if (off_surface(x, y, x, y, reach + 2)) return;
     select_item_colour(colour);
     display.seg_x1 = int16_t(pad.x());
     display.seg_y1 = int16_t(pad.y());
-    draw_pad_shape(variant, size, sizes.pad_hole_sizes[index], colour);
+    draw_pad_shape(variant, size, hole, colour);
 }
 
 void draw_pad_shape(uint8_t variant, uint8_t pad_size, uint8_t pad_hole_size, uint8_t colour) {

@@ -5,6 +5,7 @@
 #include "display/display.h"
 #include "render/render.h"
 #include "render/stand_ins.h"
+#include "render/text.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
 #include "ui/ui.h"

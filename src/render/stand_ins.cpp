@@ -3,4 +3,3 @@
 
 [[gnu::weak]] void show_menu_buttons() {}
 [[gnu::weak]] void hide_menu_buttons() {}
-[[gnu::weak]] void draw_text_record() {}

@@ -10,6 +10,3 @@
 // them; put the saved pixels back.
 void show_menu_buttons();
 void hide_menu_buttons();
-// The selected text (render.scan_text in render.scan_text_chars) in the
-// stroke font.
-void draw_text_record();

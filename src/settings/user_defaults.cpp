@@ -31,6 +31,9 @@ void take_valid_fields(const UserDefaults& f) {
         f.printer_type == PRINTER_24PIN)
         u.printer_type = f.printer_type;
     if (f.print_scale <= (u.printer_type == PRINTER_24PIN ? 3 : 4)) u.print_scale = f.print_scale;
+    // The pair must hold together: a kept scale that the printer now named
+    // does not have becomes that printer's largest.
+    if (u.printer_type == PRINTER_24PIN && u.print_scale > 3) u.print_scale = 3;
     if (f.paper_width == PAPER_WIDTH_WIDE || f.paper_width == PAPER_WIDTH_NARROW)
         u.paper_width = f.paper_width;
     if (f.cursor_size_default == 2 || f.cursor_size_default == 5 || f.cursor_size_default == 8 ||

@@ -112,6 +112,15 @@ TEST_F(EndToEnd, BadScriptsAndOptionsFailWithStatusTwo) {
     EXPECT_EQ(run("designer-ega", "", "--drive C=/no/such/directory"), 2);
     EXPECT_EQ(run("designer-ega", "", "--screenshot /no/such/directory/x.png"), 2);
     EXPECT_EQ(run("designer-ega", "", "--time 10:30 --drive C=."), 0);
+    EXPECT_EQ(run("designer-ega", "wait 1844674407 s\n", ""), 2);
+    EXPECT_NE(read_text(dir / "stderr.txt").find("line 1: a duration is at most 24 hours"), std::string::npos);
+    // A directory as the script.
+    fs::create_directories(dir / "scripts");
+    const std::string cmd = "cd '" + dir.string() + "' && '" VORTEL_BINARY_DIR
+                            "/designer-ega' --headless --script scripts 2> stderr.txt";
+    const int status = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
+    EXPECT_NE(read_text(dir / "stderr.txt").find("cannot read the script scripts"), std::string::npos);
 }
 
 } // namespace

@@ -269,6 +269,65 @@ TEST_F(RunnerTest, ScriptErrorsNameTheLine) {
     EXPECT_EQ(keys[0].ch, 'a');
 }
 
+// Values that do not fit and waits past the limit are refused, never
+// wrapped or run for ever; bytes that are not printable show as escapes.
+TEST_F(RunnerTest, ScriptsThatCannotRunAreRefused) {
+    start(recording_program);
+    const char* const too_long = "line 1: a duration is at most 24 hours (86400 s)";
+    struct Case {
+        const char* script;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"wait 18446744074 s\n", too_long},       // wrapped to 0.29 s before
+        {"wait 1844674407 s\n", too_long},        // ran for ever before
+        {"wait 86401s\n", too_long},
+        {"wait 86400001 ms\n", too_long},
+        {"wait 1573100 ticks\n", too_long},
+        {"wait 999999999999999999 ms\n", too_long},
+        {"wait 9999999999999999999 ms\n", "line 1: use: wait DURATION (500ms, 2s, 10 ticks) or wait idle"},
+        {"hold A 100000000 s\n", too_long},       // queued repeats until memory ran out
+        {"hold A 86401 s\n", too_long},
+        {"time 12:30:45:99\n", "line 1: use: time HH:MM[:SS]"},
+        {"time 12:30:\n", "line 1: use: time HH:MM[:SS]"},
+        {"printer fail-after 9999999999999999999\n", "line 1: use: printer fail-after N"},
+        {"disk-full 99999999999999999999\n", "line 1: use: disk-full N|off"},
+        {"\x01wait\n", "line 1: unknown command '\\x01wait'"},
+        {"tap \"\x7F\xC3\xA9\"\n", "line 1: unknown key '\\x7F\\xC3\\xA9'"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(runner.run_script(c.script, &error)) << c.script;
+        EXPECT_EQ(error, c.error) << c.script;
+    }
+    // At the limit a wait is still taken, and the time passes.
+    std::string error;
+    const uint64_t before = runner.now_ns();
+    EXPECT_TRUE(runner.run_script("wait 86400 s\n", &error)) << error;
+    EXPECT_GE(runner.now_ns() - before, 86400ull * 1000 * MS);
+    EXPECT_LT(runner.now_ns() - before, 86400ull * 1000 * MS + MS);
+}
+
+// A long hold makes its repeats as time passes: nothing is queued ahead.
+TEST_F(RunnerTest, LongHoldQueuesOnlyItsMakeAndBreak) {
+    start(recording_program);
+    ASSERT_TRUE(runner.hold("Right", 20ull * 3600 * 1000));
+    EXPECT_EQ(runner.front_end().events.size(), 2u);
+    runner.run_for(2000);
+    // 0, 500 ms, then every 91.7 ms up to 2 s: 18 makes so far.
+    EXPECT_EQ(seen_bytes().size(), 18u);
+    EXPECT_EQ(runner.front_end().events.size(), 2u);
+}
+
+TEST(ScriptFiles, ADirectoryIsRefusedLikeAMissingFile) {
+    host::Runner runner;
+    std::string error;
+    EXPECT_FALSE(runner.run_script_file("/tmp", &error));
+    EXPECT_EQ(error, "cannot read the script /tmp");
+    EXPECT_FALSE(runner.run_script_file("/no/such/script.txt", &error));
+    EXPECT_EQ(error, "cannot read the script /no/such/script.txt");
+}
+
 TEST_F(RunnerTest, StopEndsTheScript) {
     start(recording_program);
     std::string error;

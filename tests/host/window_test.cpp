@@ -270,3 +270,53 @@ TEST(WindowFrontEnd, PictureShapeAndStartSize) {
 }
 
 } // namespace
+
+namespace {
+
+struct ClockRun {
+    double busy_loop_ms = 0;
+    double port_burst_ms = 0;
+    uint64_t burst_virtual_ns = 0;
+};
+ClockRun clock_run;
+
+double real_ms_since(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+}
+
+// A busy loop, then a burst of port accesses and service calls.
+void clock_program() {
+    pc::video_bios.set_mode(0x10);
+    auto t = std::chrono::steady_clock::now();
+    pc::cpu.busy_loop(50000);  // 200 ms at 4 us an iteration
+    clock_run.busy_loop_ms = real_ms_since(t);
+    t = std::chrono::steady_clock::now();
+    const uint64_t v = pc::now_ns();
+    for (int i = 0; i < 200000; ++i) {
+        pc::cpu.out(0x3CE, pc::GC_BIT_MASK);
+        pc::cpu.out(0x3CF, static_cast<uint8_t>(i));
+        pc::cpu.window();
+    }
+    clock_run.port_burst_ms = real_ms_since(t);
+    clock_run.burst_virtual_ns = pc::now_ns() - v;
+    pc::dos.terminate(0);
+}
+
+}  // namespace
+
+// In the window virtual time is the host's clock: a busy loop lasts its
+// iterations x 4 us, a burst of 600,000 windows (0.6 s of quanta headless)
+// lasts only what the host spends on it.
+TEST(WindowFrontEnd, TimeIsTheHostsClock) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    host::WindowOptions options;
+    options.time_limit_ms = 20000;
+    pc::MachineConfig config;
+    clock_run = ClockRun{};
+    ASSERT_EQ(host::run_window(clock_program, config, options), 0);
+    EXPECT_GE(clock_run.busy_loop_ms, 199.0);
+    EXPECT_LT(clock_run.busy_loop_ms, 230.0);  // give or take a scheduling slice
+    EXPECT_LT(clock_run.port_burst_ms, 150.0);
+    EXPECT_LT(double(clock_run.burst_virtual_ns), 150e6);
+}

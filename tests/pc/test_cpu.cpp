@@ -407,6 +407,37 @@ TEST_F(CpuTest, QueuedEventsArriveInTimeOrder) {
     EXPECT_LT(fe->now, tick_due_ns(1));  // no tick was needed to wake up
 }
 
+// The windows' fast path delivers at the same windows as the full path: a
+// window is the first at or after the moment something falls due, also for
+// input queued after the window before computed its quiet time, and for a
+// key that the controller holds already.
+TEST_F(CpuTest, WindowsDeliverAtTheSameMomentsOnTheFastPath) {
+    cpu.set_vector(8, cpu.register_handler(&counting_timer));
+    cpu.set_vector(9, cpu.register_handler(&counting_key));
+    cpu.window();  // computes the quiet time up to the first tick
+    fe->at(5500, VirtualFrontEnd::Event::KeyByte, 0x1E);
+    while (trace.key == 0) cpu.window();
+    // Delivered at the first window at or after 5.5 us (6 us); the
+    // handler's read of port 60h is a window of its own.
+    EXPECT_EQ(fe->now, 7000u);
+    // The first tick, at the first window at or after its due time.
+    const uint64_t due = tick_due_ns(1);
+    while (trace.timer == 0) cpu.window();
+    EXPECT_EQ(fe->now, (due / WINDOW_QUANTUM_NS + 1) * WINDOW_QUANTUM_NS);
+    EXPECT_EQ(trace.key, 1);
+    // A key the controller holds is delivered at the next window.
+    keyboard.send(0x9E);
+    const uint64_t before = fe->now;
+    cpu.window();
+    EXPECT_EQ(trace.key, 2);
+    EXPECT_EQ(fe->now, before + 2 * WINDOW_QUANTUM_NS);
+    // The fast path costs its quantum exactly.
+    const uint64_t t = fe->now;
+    for (int i = 0; i < 1000; ++i) cpu.window();
+    EXPECT_EQ(fe->now, t + 1000 * WINDOW_QUANTUM_NS);
+    EXPECT_STREQ(trace.log, "KTK");
+}
+
 using CpuDeathTest = CpuTest;
 
 TEST_F(CpuDeathTest, TerminateEndsTheRunWithItsCode) {

@@ -326,20 +326,35 @@ TEST_F(DosTest, FullDiskGivesShortWrites) {
     struct rlimit limit;
     limit.rlim_cur = limit.rlim_max = 100;
     setrlimit(RLIMIT_FSIZE, &limit);
-    char block[200];
+    static char block[40000];
     std::memset(block, 'x', sizeof block);
+    if (h == 0) {
+        // A write larger than the handle's buffer goes to the host at once:
+        // it stores what fits and reports the short count, with no error.
+        const DosResult c = dos.create("HOST.DAT", 0);
+        const DosResult first = dos.write(c.ax, block, sizeof block);
+        const DosResult second = dos.write(c.ax, block, 10);
+        const DosResult closed = dos.close(c.ax);
+        const bool later_ok = (second.ok && second.ax == 0 && closed.ok) || !closed.ok;
+        std::exit(c.ok && first.ok && first.ax == 100 && later_ok ? 0 : 1);
+    }
+    // Small writes are taken into the buffer: the refusal shows when the
+    // buffer is written, at the latest as a failed close.
     const DosResult first = dos.write(h, block, 200);
     const DosResult second = dos.write(h, block, 10);
-    std::exit(first.ok && first.ax == 100 && second.ok && second.ax == 0 ? 0 : 1);
+    const DosResult closed = dos.close(h);
+    const bool taken = first.ok && first.ax == 200 && second.ok && second.ax == 10;
+    std::exit(taken && !closed.ok && closed.ax == pc::DOS_ACCESS_DENIED ? 0 : 1);
 }
 
-TEST_F(DosTest, HostRefusingBytesGivesShortWrites) {
-    // The host stops the file at 100 bytes: the write stores what fits and
-    // reports the short count, with no error.
+TEST_F(DosTest, HostRefusingBytesGivesShortWritesOrAFailedClose) {
+    // The host stops the file at 100 bytes.
     const uint16_t h = dos.create("HOST.DAT", 0).ax;
     ASSERT_GE(h, pc::DOS_FIRST_FILE_HANDLE);
     EXPECT_EXIT(write_under_file_size_limit(h), ::testing::ExitedWithCode(0), "");
     dos.close(h);
+    EXPECT_EQ(content("HOST.DAT"), std::string(100, 'x'));
+    EXPECT_EXIT(write_under_file_size_limit(0), ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(content("HOST.DAT"), std::string(100, 'x'));
 }
 
@@ -365,10 +380,17 @@ TEST_F(DosTest, HostRefusingBytesGivesShortWrites) {
         short_seen = w.ax < sizeof block;
     }
     if (!short_seen) _exit(5);
-    const DosResult again = dos.write(c.ax, block, 100);
-    if (!again.ok || again.ax != 0) _exit(6);
     uint32_t end = 0;
     if (!dos.seek(c.ax, pc::DOS_SEEK_END, 0, &end).ok || end != total) _exit(7);
+    // A small write after it is taken into the buffer or refused at once;
+    // when taken, the close reports that it could not be written.
+    const DosResult again = dos.write(c.ax, block, 100);
+    const bool taken = again.ok && again.ax > 0;
+    if (!again.ok && again.ax != pc::DOS_ACCESS_DENIED) _exit(6);
+    const DosResult closed = dos.close(c.ax);
+    if (taken == closed.ok) _exit(8);
+    struct stat st;
+    if (::stat((dir + "/BIG.DAT").c_str(), &st) != 0 || uint32_t(st.st_size) != total) _exit(9);
     _exit(0);
 }
 
@@ -812,3 +834,105 @@ TEST_F(DosTest, VectorsAndTerminate) {
 }
 
 } // namespace
+
+namespace {
+
+// Buffered handles: what the program sees is what unbuffered writes and
+// reads would show, whichever handle or service looks next.
+TEST_F(DosTest, BufferedHandlesSeeEveryByte) {
+    const DosResult w = dos.create("DATA.BIN", 0);
+    ASSERT_TRUE(w.ok);
+    std::string written;
+    for (int i = 0; i < 3000; ++i) {
+        const char rec[3] = {char('a' + i % 26), char('0' + i % 10), '.'};
+        ASSERT_EQ(dos.write(w.ax, rec, 3).ax, 3);
+        written.append(rec, 3);
+    }
+    // Another handle, the find services and a seek to the end see it all.
+    const DosResult r = dos.open("DATA.BIN", pc::DOS_OPEN_READ);
+    ASSERT_TRUE(r.ok);
+    char got[9000];
+    EXPECT_EQ(dos.read(r.ax, got, sizeof got).ax, 9000);
+    EXPECT_EQ(std::string(got, 9000), written);
+    uint8_t dta[pc::DOS_DTA_SIZE];
+    dos.set_dta(dta);
+    ASSERT_TRUE(dos.find_first("DATA.BIN", 0).ok);
+    uint32_t size;
+    std::memcpy(&size, dta + pc::DOS_DTA_FILE_SIZE, 4);
+    EXPECT_EQ(size, 9000u);
+    uint32_t end = 0;
+    ASSERT_TRUE(dos.seek(w.ax, pc::DOS_SEEK_END, 0, &end).ok);
+    EXPECT_EQ(end, 9000u);
+    // Overwrite in the middle through the writer: the reader's read-ahead
+    // does not hide it.
+    uint32_t at = 0;
+    ASSERT_TRUE(dos.seek(r.ax, pc::DOS_SEEK_SET, 30, &at).ok);
+    EXPECT_EQ(dos.read(r.ax, got, 3).ax, 3);
+    ASSERT_TRUE(dos.seek(w.ax, pc::DOS_SEEK_SET, 33, &at).ok);
+    EXPECT_EQ(dos.write(w.ax, "XYZ", 3).ax, 3);
+    EXPECT_EQ(dos.read(r.ax, got, 3).ax, 3);
+    EXPECT_EQ(std::string(got, 3), "XYZ");
+    // Seeks within and around the read-ahead, relative and absolute.
+    ASSERT_TRUE(dos.seek(r.ax, pc::DOS_SEEK_CUR, -6, &at).ok);
+    EXPECT_EQ(at, 30u);
+    EXPECT_EQ(dos.read(r.ax, got, 6).ax, 6);
+    EXPECT_EQ(std::string(got, 6), written.substr(30, 3) + "XYZ");
+    EXPECT_FALSE(dos.seek(r.ax, pc::DOS_SEEK_CUR, -100, &at).ok);
+    ASSERT_TRUE(dos.seek(r.ax, pc::DOS_SEEK_SET, 8998, &at).ok);
+    EXPECT_EQ(dos.read(r.ax, got, 10).ax, 2);  // a short count at the end
+    // Read after write on one handle; a zero-count write truncates there.
+    ASSERT_TRUE(dos.seek(w.ax, pc::DOS_SEEK_SET, 100, &at).ok);
+    EXPECT_EQ(dos.write(w.ax, "QQ", 2).ax, 2);
+    EXPECT_EQ(dos.read(w.ax, got, 1).ax, 1);
+    EXPECT_EQ(got[0], written[102]);
+    EXPECT_EQ(dos.write(w.ax, "", 0).ax, 0);
+    EXPECT_TRUE(dos.close(w.ax).ok);
+    EXPECT_TRUE(dos.close(r.ax).ok);
+    std::string expect = written.substr(0, 103);
+    expect.replace(33, 3, "XYZ");
+    expect.replace(100, 2, "QQ");
+    EXPECT_EQ(content("DATA.BIN"), expect);
+}
+
+// The injected full disk gives its short count at the write that does not
+// fit, buffered or not.
+TEST_F(DosTest, InjectedFullDiskAtTheRightWrite) {
+    const DosResult w = dos.create("FULL.BIN", 0);
+    ASSERT_TRUE(w.ok);
+    dos.disk_free_bytes = 1000;
+    char rec[64];
+    std::memset(rec, 'r', sizeof rec);
+    int short_at = -1;
+    uint32_t total = 0;
+    for (int i = 0; i < 40 && short_at < 0; ++i) {
+        const DosResult r = dos.write(w.ax, rec, sizeof rec);
+        ASSERT_TRUE(r.ok);
+        total += r.ax;
+        if (r.ax < sizeof rec) short_at = i;
+    }
+    EXPECT_EQ(short_at, 15);  // 15 x 64 = 960, the 16th stores 40
+    EXPECT_EQ(total, 1000u);
+    EXPECT_EQ(dos.write(w.ax, rec, 1).ax, 0);
+    EXPECT_TRUE(dos.close(w.ax).ok);
+    EXPECT_EQ(content("FULL.BIN").size(), 1000u);
+}
+
+// A program that ends, or a run that is stopped with its files open, loses
+// no byte that DOS took.
+TEST_F(DosTest, OpenFilesAreWrittenAtTheEnd) {
+    const std::string root = host("");
+    EXPECT_EXIT(
+        {
+            const DosResult w = dos.create("END.BIN", 0);
+            for (int i = 0; i < 500; ++i) dos.write(w.ax, "0123456789", 10);
+            dos.terminate(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(content("END.BIN").size(), 5000u);
+    const DosResult w = dos.create("STOP.BIN", 0);
+    for (int i = 0; i < 500; ++i) dos.write(w.ax, "0123456789", 10);
+    dos.reset();  // the machine is powered off with the file open
+    EXPECT_EQ(content("STOP.BIN").size(), 5000u);
+}
+
+}  // namespace

@@ -107,6 +107,7 @@ TEST_F(PrinterTest, FileSinkAppends) {
     ASSERT_TRUE(printer.open_file_sink(path.c_str()));
     const uint8_t bytes[] = {0x1B, '@', 0x00, 0xFF, '\n'};
     for (uint8_t b : bytes) EXPECT_EQ(send_byte(b), Sent::Ok);
+    cpu.hlt();  // the program waits: the bytes so far are written
     EXPECT_EQ(read_file(path), std::string("old\x1B@", 5) + std::string("\0\xFF\n", 3));
     EXPECT_EQ(printer.memory_count, 5u);  // memory is kept as well
     printer.close_sinks();
@@ -127,10 +128,78 @@ TEST_F(PrinterTest, PipeSinkFeedsTheCommand) {
 TEST_F(PrinterTest, BrokenSinkMakesThePrinterFail) {
     ASSERT_TRUE(printer.open_pipe_sink("exit 0"));
     usleep(100000);  // the command has ended: its pipe is broken
-    Sent last = Sent::Ok;
-    for (int i = 0; i < 10 && last == Sent::Ok; ++i) last = send_byte('x');
-    EXPECT_EQ(last, Sent::Failed);
+    // The bytes are taken; writing them at the program's next wait fails.
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(send_byte('x'), Sent::Ok);
+    cpu.hlt();
     EXPECT_EQ(printer.state, PrinterState::Failing);
+    EXPECT_EQ(send_byte('x'), Sent::Failed);
+}
+
+// A broken sink also shows when the collection fills up, without a wait.
+TEST_F(PrinterTest, BrokenSinkFailsAtTheLatestWhenTheCollectionIsFull) {
+    ASSERT_TRUE(printer.open_pipe_sink("exit 0"));
+    usleep(100000);
+    Sent last = Sent::Ok;
+    uint32_t sent = 0;
+    while (last == Sent::Ok && sent <= Printer::SINK_BUFFER_SIZE) {
+        last = send_byte('x');
+        ++sent;
+    }
+    EXPECT_EQ(last, Sent::Failed);
+    EXPECT_EQ(sent, Printer::SINK_BUFFER_SIZE);
+    EXPECT_EQ(printer.state, PrinterState::Failing);
+}
+
+// Collected bytes go out when the program waits, when the state is changed,
+// when the sinks are closed and when the process ends: none is lost.
+TEST_F(PrinterTest, CollectedBytesAreWrittenAtEveryEnd) {
+    const std::string path = temp_path("collected.bin");
+    struct Case {
+        const char* what;
+        void (*end)();
+    };
+    const Case cases[] = {
+        {"a polling wait", [] {
+             for (uint32_t i = 0; i < IDLE_POLL_WINDOWS; ++i) cpu.poll_window();
+         }},
+        {"a halt", [] { cpu.hlt(); }},
+        {"closing the sinks", [] { printer.close_sinks(); }},
+        {"a change of state", [] {
+             printer.flush_sinks();
+             printer.state = PrinterState::Off;
+         }},
+        {"a fault after some bytes", [] {
+             printer.fail_after_bytes = 0;
+             printer.print(0, 'z');
+         }},
+    };
+    for (const Case& c : cases) {
+        reset_machine(MachineConfig{});
+        std::remove(path.c_str());
+        ASSERT_TRUE(printer.open_file_sink(path.c_str()));
+        for (char ch : std::string("PAGE")) ASSERT_EQ(send_byte(static_cast<uint8_t>(ch)), Sent::Ok);
+        c.end();
+        EXPECT_EQ(read_file(path), "PAGE") << c.what;
+        printer.close_sinks();
+    }
+    std::remove(path.c_str());
+}
+
+TEST_F(PrinterTest, CollectedBytesAreWrittenWhenTheProgramEnds) {
+    const std::string path = temp_path("ended.bin");
+    std::remove(path.c_str());
+    EXPECT_EXIT(
+        {
+            reset_machine(MachineConfig{});
+            if (!printer.open_file_sink(path.c_str())) std::exit(9);
+            for (int i = 0; i < 1000; ++i) printer.print(0, static_cast<uint8_t>('0' + i % 10));
+            dos.terminate(3);
+        },
+        ::testing::ExitedWithCode(3), "");
+    const std::string got = read_file(path);
+    ASSERT_EQ(got.size(), 1000u);
+    EXPECT_EQ(got.substr(0, 12), "012345678901");
+    std::remove(path.c_str());
 }
 
 TEST_F(PrinterTest, UnwritableFileIsRefused) {

@@ -264,3 +264,67 @@ TEST_F(Copper, LiftedTrackCutsACrossingTrackUntilTheNextRedraw) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Copper, RedrawClearsWhateverWriteStateWasLeft) {
+    set_draw_colour(2);
+    fill_rect(0, 639, 0, 335);
+    set_xor_mode();
+    set_erase_colour(1);  // set/reset and the XOR function still programmed
+    redraw();
+    EXPECT_TRUE(drawn_pixels().empty());
+    // Drawing goes on as usual afterwards.
+    set_replace_mode();
+    display.span_x1 = 10;
+    display.span_x2 = 20;
+    display.span_y = 30;
+    set_draw_colour(1);
+    fill_span();
+    fill_span();
+    EXPECT_EQ(ega_pixel(15, 30), 1);
+}
+
+TEST_F(Copper, PadsOnlyViewLeavesOutTracksAndTexts) {
+    sizes().pad_sizes[3] = 5;
+    const Pt t[] = {{100, 100, 1, 2}, {300, 100, 1, 2}};
+    add_track(t);
+    ASSERT_TRUE(append_text(100, 200, text_attribute(2, 0, false, 3), 3));
+    TextRecord text = current_text();
+    text.set_layer(1);
+    text_chars(text)[0] = 'A';
+    text_chars(text)[1] = 'I';
+    text_chars(text)[2] = '.';
+    text.set_length(3);
+    add_pad(200, 100, 0, 3);
+    redraw();
+    EXPECT_EQ(ega_pixel(120, 100), 1);
+    const size_t with_text = drawn_pixels().size();
+    settings.user_defaults.pads_only = 1;
+    redraw();
+    EXPECT_EQ(bounds(drawn_pixels()), (Box{195, 205, 95, 105}));
+    EXPECT_LT(drawn_pixels().size(), with_text);
+}
+
+} // namespace
+
+namespace {
+
+// Items off the drawing area are passed over, but not one that still
+// reaches into it.
+TEST_F(Copper, PartsThatReachIntoTheAreaAreStillDrawn) {
+    sizes().pad_sizes[7] = 2;
+    sizes().pad_hole_sizes[7] = 40;  // a hole far wider than its pad
+    const Pt t[] = {{0, 100, 0, 7}, {200, 100, 0, 7}};  // colour 3, half-width 96
+    unit_view(100, 0, 0);
+    add_track(t);
+    add_pad(60, 100, 1, 7);  // centre at pixel -40
+    add_pad(100, 400, 8, 0); // finger up from pixel (0, 400), above the area
+    redraw();
+    EXPECT_EQ(ega_pixel(0, 100), 0);   // cleared by the hole from outside
+    EXPECT_EQ(ega_pixel(1, 100), 3);
+    EXPECT_EQ(ega_pixel(50, 100), 3);
+    EXPECT_EQ(ega_pixel(195, 100), 3); // the disc end of a segment starting left of the area
+}
+
+} // namespace

@@ -12,6 +12,7 @@
 #include "editors/item_defaults.h"
 #include "platform/platform.h"
 #include "render/render.h"
+#include "render/text.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
 #include "ui/ui.h"
@@ -30,6 +31,7 @@ inline void fresh_render() {
     block = BlockState{};
     item_defaults = ItemDefaults{};
     render = RenderState{};
+    reset_text_state();
     view = ViewTransform{};
     cursor = EditingCursor{};
     cursor.cursor_max_x = int16_t(display_params.screen_width - 1);

@@ -275,6 +275,33 @@ TEST_F(UserDefaultsTest, FieldsOutOfRangeKeepTheirValues) {
     }
 }
 
+// A file that names the 24-pin printer with a scale out of range keeps the
+// scale in memory only where that printer has it.
+TEST_F(UserDefaultsTest, KeptScaleIsCheckedAgainstTheNewPrinterType) {
+    struct Case {
+        uint8_t memory_scale, file_printer, file_scale, expect;
+    };
+    const Case cases[] = {
+        {4, PRINTER_24PIN, 9, 3},       // 9-pin scale 4 does not exist on the 24-pin printer
+        {4, PRINTER_24PIN, 4, 3},       // the file's own 4 is refused too
+        {4, PRINTER_24PIN, 1, 1},       // a valid file scale is taken
+        {2, PRINTER_24PIN, 9, 2},       // a kept scale the printer has stays
+        {4, PRINTER_9PIN_LF180, 9, 4},  // the 9-pin printers have scale 4
+        {4, 99, 9, 4},                  // a bad type keeps the 9-pin type in memory
+    };
+    for (const Case& c : cases) {
+        reset_settings();
+        settings.user_defaults.print_scale = c.memory_scale;
+        UserDefaults u = other_block();
+        u.printer_type = c.file_printer;
+        u.print_scale = c.file_scale;
+        write_user_def(USER_DEFAULTS_MAGIC, u, 58);
+        load_user_defaults();
+        EXPECT_EQ(settings.user_defaults.print_scale, c.expect)
+            << int(c.memory_scale) << " " << int(c.file_printer) << " " << int(c.file_scale);
+    }
+}
+
 TEST_F(UserDefaultsTest, PointerSpeedIsClampedByTheArming) {
     struct Case {
         uint16_t from_file, speed;
