@@ -6,10 +6,6 @@
 #include "platform/platform.h"
 #include "ui/ui.h"
 
-FilingState filing;
-
-void reset_filing_state() { filing = FilingState{}; }
-
 void set_file_masks(bool schematic) {
     std::memcpy(filing.file_mask_table[MASK_DESIGN], schematic ? "*.SCH" : "*.PCB", MASK_SIZE);
     std::memcpy(filing.file_mask_table[MASK_LIBRARY], schematic ? "*.SLB" : "*.LLB", MASK_SIZE);

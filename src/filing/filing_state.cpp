@@ -1,0 +1,5 @@
+#include "filing/filing.h"
+
+FilingState filing;
+
+void reset_filing_state() { filing = FilingState{}; }
