@@ -121,7 +121,7 @@ void BM_DrawAllSymbols(benchmark::State& state) {
     }
     state.counters["symbols"] = double(db.symbol_count);
 }
-BENCHMARK(BM_DrawAllSymbols)->Arg(6)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawAllSymbols)->Arg(6)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_RedrawWithSymbols(benchmark::State& state) {
     prepare(6);

@@ -2,6 +2,7 @@
 // check, the design name prompt, and rename and delete on the design name.
 #include <cstring>
 
+#include "database/search.h"
 #include "filing/filing.h"
 #include "platform/platform.h"
 #include "ui/ui.h"

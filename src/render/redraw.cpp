@@ -35,9 +35,7 @@ void draw_all_text() {
     }
 }
 
-// Placed symbols are drawn from their definitions by the symbol drawer;
-// until it is part of the program this pass keeps its place in the order
-// and draws nothing.
+// Placed symbols, each drawn from its definition by the symbol drawer.
 void draw_all_symbols() {
     for (uint16_t k = 1; k <= db.symbol_count; k++) {
         render.scan_symbol = uint16_t((k - 1) * SymbolRecord::SIZE);

@@ -158,11 +158,12 @@ void draw_body_pins(uint8_t* p, unsigned count, uint8_t symbol_layer, PartColour
             if (colour == 0) continue;
         }
         const PlacedPoint at = transform_symbol_point(pin.x(), pin.y());
-        // The widest shape reaches 5R from its centre.
+        // The widest shape reaches 5R from its centre (R with the solder
+        // resist's enlargement at most); a hole may be wider than its pin.
         const int x = transform_coordinate(at.x, view.view_origin_x);
         const int y = transform_coordinate(at.y, view.view_origin_y);
-        if (off_surface(x, y, x, y, 5 * (scale_size(pin.outside_size()) + settings.solder_resist_size) + 2))
-            continue;
+        const int shape = 5 * (scale_size(pin.outside_size()) + settings.solder_resist_size);
+        if (off_surface(x, y, x, y, std::max(shape, int(scale_size(pin.hole_size()))) + 2)) continue;
         part.select(colour);
         uint8_t variant = pin.variant();
         if (render.placed_symbol_attr != 0) variant = rotate_pad_shape(variant, render.placed_symbol_attr);

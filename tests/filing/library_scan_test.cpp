@@ -153,3 +153,15 @@ TEST_F(ScanLibrary, EscAtTheNamePromptListsNothing) {
     EXPECT_EQ(ui.last_error_number, NO_MESSAGE);
     EXPECT_NE(message_row(), "Select library filing function.");
 }
+
+TEST_F(ScanLibrary, IsTheLibraryLoopsCommandS) {
+    write_file("SYMB.LLB", library_of(2));
+    press("Return");
+    at += 500 * MS;
+    page_before_next_input();
+    press("x");
+    EXPECT_TRUE(run_library_command('s'));
+    ASSERT_EQ(page_snoop.pages.size(), 1u);
+    EXPECT_EQ(page(0).text(4, 0, 26), "  1.E1                2.E2");
+    EXPECT_EQ(message_row(), "Select library filing function.");
+}

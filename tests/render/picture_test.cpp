@@ -1,13 +1,15 @@
 // A small design with tracks of every width, pads of every shape, texts at
-// every size and angle, the border, the grid and a block box, redrawn
-// headless at two zooms and compared with golden pictures.
+// every size and angle, a placed symbol, the border, the grid and a block
+// box, redrawn headless at two zooms and compared with golden pictures.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "database/definitions.h"
 #include "display/golden_png.h"
+#include "filing/body_builder.h"
 #include "pc/machine.h"
 #include "render/render_fixture.h"
 
@@ -71,6 +73,19 @@ void build_small_design() {
     add_text(4000, 3700, 9, text_attribute(1, 1, false, 2), "IC1");
     add_text(4300, 3700, 8, text_attribute(3, 2, true, 3), "R");
     add_text(4700, 3750, 0, text_attribute(0, 3, true, 0), "0123456789");
+    // A placed symbol, turned once: an outline on the silk, a text and two pins.
+    const Bytes body = BodyBuilder()
+                           .track({{-60, -40, 2}, {60, -40, 2}, {60, 40, 2}, {-60, 40, 2}, {-60, -40, 2}})
+                           .text(-40, -20, text_attribute(1, 0, false, 0), "U1")
+                           .pin(-30, 0, 1, 10, 4)
+                           .pin(30, 0, 3, 10, 4)
+                           .build();
+    set_symbol_name_key("DIL", 3);
+    uint16_t row = 0;
+    ASSERT_TRUE(find_or_add_definition_name(row));
+    ++db.definition_count;
+    ASSERT_EQ(load_definition_body(row, body.data(), uint16_t(body.size())), BodyLoad::loaded);
+    ASSERT_TRUE(append_symbol(4500, 3850, row, 1, 1));
     block.block_x1 = 4120;
     block.block_y1 = 4050;
     block.block_x2 = 4640;

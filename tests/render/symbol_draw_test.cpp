@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "database/definitions.h"
+#include "database/search.h"
 #include "filing/body_builder.h"
 #include "render/render_fixture.h"
 #include "render/symbol_draw.h"
@@ -323,4 +324,58 @@ TEST_F(SymbolDrawing, PinsAfterADrillHoleAreDrawnNotErased) {
     EXPECT_EQ(ega_pixel(OX + 40, OY), 0);      // B's hole
     EXPECT_EQ(ega_pixel(OX + 60, OY), 1);      // on layer 1, colour 1
     EXPECT_EQ(ega_pixel(OX + 10, OY), 0);
+}
+
+TEST_F(SymbolDrawing, DrawnWhereItIsPickedAndSnapped) {
+    // A y word with a stray top bit: the pick, the pin snap and the picture
+    // all read the same 13-bit origin.
+    const Bytes body = BodyBuilder().pin(0, 20, 2, 1, 0).build();
+    place(body, OX, uint16_t(0x4000 | OY), 0);
+    draw();
+    EXPECT_EQ(ega_pixel(OX, OY + 20), 3);
+
+    cursor.cursor_x = OX + 3;
+    cursor.cursor_y = OY + 1;
+    ASSERT_TRUE(find_nearest_symbol());
+    EXPECT_EQ(db.current_item_number, 1);
+
+    cursor.cursor_x = OX + 2;
+    cursor.cursor_y = OY + 18;
+    ASSERT_TRUE(snap_to_nearest_point());
+    EXPECT_EQ(cursor.cursor_x, OX);
+    EXPECT_EQ(cursor.cursor_y, OY + 20);
+}
+
+TEST_F(SymbolDrawing, MarkCPinsAreNeitherDrawnNorErased) {
+    // A design pad under a mark-C pin keeps its pixels when the symbol is
+    // erased; under a plain pin it loses them.
+    const Bytes body = BodyBuilder().pin(0, 0, PAD_MARK_C | 2, 2, 0).pin(30, 0, 2, 2, 0).build();
+    sizes().pad_sizes[0] = 2;
+    add_pad(OX, OY, 2, 0);
+    add_pad(OX + 30, OY, 2, 0);
+    place(body, OX, OY, 0);
+    redraw_all();
+    EXPECT_EQ(ega_pixel(OX, OY), 3);
+    EXPECT_EQ(ega_pixel(OX + 30, OY), 3);
+    select(1);
+    erase_item();
+    EXPECT_EQ(ega_pixel(OX, OY), 3);
+    EXPECT_EQ(ega_pixel(OX + 30, OY), 0);
+}
+
+TEST_F(SymbolDrawing, PartsThatReachIntoTheAreaAreStillDrawn) {
+    // A pin left of the area whose hole reaches into it, and a thick track
+    // that ends left of it: both still change pixels inside.
+    const Bytes body = BodyBuilder()
+                           .track({{-300, 100, 90}, {-150, 100, 90}})  // ends at pixel -50
+                           .pin(-140, 200, 1, 2, 60)                   // B at pixel -40, hole 60
+                           .build();
+    const Pt under[] = {{0, 200, 0, 0}, {50, 200, 0, 0}};
+    add_track(under);
+    place(body, 100, 0, 0);
+    redraw_all();
+    EXPECT_EQ(ega_pixel(40, 100), 3);  // the disc at the track's end
+    EXPECT_EQ(ega_pixel(41, 100), 0);
+    EXPECT_EQ(ega_pixel(20, 200), 0);  // the hole clears the track under it
+    EXPECT_EQ(ega_pixel(21, 200), 3);
 }
