@@ -2,13 +2,10 @@
 // check, the design name prompt, and rename and delete on the design name.
 #include <cstring>
 
+#include "database/search.h"
 #include "filing/filing.h"
 #include "platform/platform.h"
 #include "ui/ui.h"
-
-FilingState filing;
-
-void reset_filing_state() { filing = FilingState{}; }
 
 void set_file_masks(bool schematic) {
     std::memcpy(filing.file_mask_table[MASK_DESIGN], schematic ? "*.SCH" : "*.PCB", MASK_SIZE);

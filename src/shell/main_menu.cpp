@@ -20,6 +20,8 @@ constexpr char START_DESIGN_NAME[] = "NEWBOARD";
 constexpr uint8_t START_DISPLAY_FLAGS = 0x41;
 constexpr uint8_t LAYER_1_SEGMENT = 0x10;
 constexpr uint8_t TEXT_LAYER_BIT_0 = 0x80;
+// The design cursor starts in the middle of the coordinate range.
+constexpr int16_t START_CURSOR = 4096;
 
 const char* const MENU_ITEMS[MENU_ITEM_COUNT] = {
     ". Design layout.$", ". Design schematic.$", ". Create layout symbol.$",
@@ -76,8 +78,8 @@ void start_design_mode(DesignMode mode) {
     cursor.cursor_screen_y = p.start_cursor_screen_y;
     view.view_origin_x = p.start_view_origin_x;
     view.view_origin_y = p.start_view_origin_y;
-    cursor.cursor_x = 4096;
-    cursor.cursor_y = 4096;
+    cursor.cursor_x = START_CURSOR;
+    cursor.cursor_y = START_CURSOR;
 
     set_graphics_mode();
     redraw_all();
@@ -90,11 +92,15 @@ void start_design_mode(DesignMode mode) {
 }
 
 void run_main_menu() {
-    show_menu_screen();
-    uint8_t choice = 0;
-    while ((choice = menu_choice(wait_key())) == 0) beep();
-    if (choice == MENU_EXIT) exit_to_dos();
-    start_design_mode(DesignMode(choice));
-    shell.active_editor = 0;
-    for (;;) read_command();
+    // The top level of the command loop returns here when Quit has been
+    // accepted, with the design empty.
+    for (;;) {
+        show_menu_screen();
+        uint8_t choice = 0;
+        while ((choice = menu_choice(wait_key())) == 0) beep();
+        if (choice == MENU_EXIT) exit_to_dos();
+        start_design_mode(DesignMode(choice));
+        shell.active_editor = 0;
+        read_command();
+    }
 }
