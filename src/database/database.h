@@ -30,7 +30,11 @@ inline constexpr uint16_t max_definitions = MAX_DEFINITIONS;
 inline constexpr uint16_t SYMBOL_NAME_LENGTH = 12;
 // Start offset of a definition row whose body is not loaded yet.
 inline constexpr uint16_t DEFINITION_NOT_LOADED = 0xFFFF;
-// Current point position that no item position equals.
+// Current point words that no point's words equal (every stored x and y
+// word has bits 13-15 clear): CURRENT_POINT_IDLE from program start and
+// whenever the track editor is not running, CURRENT_POINT_NONE while its
+// track has no point.
+inline constexpr uint16_t CURRENT_POINT_IDLE = 0xE000;
 inline constexpr uint16_t CURRENT_POINT_NONE = 0xFFFF;
 
 // One row of the definition table: the name and the place of the body
@@ -90,8 +94,8 @@ struct DesignDatabase {
     uint8_t current_capacity;
     uint8_t current_count;
     uint8_t current_point_index;    // 1-based; 0 = before the first point
-    uint16_t current_point_x = CURRENT_POINT_NONE;
-    uint16_t current_point_y = CURRENT_POINT_NONE;
+    uint16_t current_point_x = CURRENT_POINT_IDLE;
+    uint16_t current_point_y = CURRENT_POINT_IDLE;
 };
 
 extern DesignDatabase db;

@@ -68,6 +68,31 @@ void push_key_front_raw(uint8_t code) {
     pc::cpu.sti();
 }
 
+bool push_keys_front(const uint8_t* codes, uint8_t count) {
+    uint8_t adjusted[KEY_RING_SLOTS];
+    if (count >= KEY_RING_SLOTS) {
+        play_tone(KEY_ERROR_DIVISOR, 1);
+        return false;
+    }
+    for (uint8_t i = 0; i < count; ++i) adjusted[i] = caps_lock_adjust(codes[i]);
+    // Room check and pushes under one cli, so that no key arriving between
+    // them can take the place of a later code of the sequence.
+    pc::cpu.cli();
+    int waiting = int(platform.key_ring_tail) - int(platform.key_ring_head);
+    if (waiting < 0) waiting += KEY_RING_SLOTS;
+    if (waiting + count > KEY_RING_SLOTS - 1) {
+        play_tone(KEY_ERROR_DIVISOR, 1);
+        pc::cpu.sti();
+        return false;
+    }
+    for (uint8_t i = 0; i < count; ++i) {
+        platform.key_ring_head = previous_ring_slot(platform.key_ring_head);
+        platform.key_ring[platform.key_ring_head] = adjusted[i];
+    }
+    pc::cpu.sti();
+    return true;
+}
+
 int key_ring_count() {
     const bool enabled = pc::cpu.interrupts_enabled;
     pc::cpu.cli();

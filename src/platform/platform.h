@@ -119,6 +119,11 @@ void push_key_front(uint8_t code);
 // the ring the code is lost and the key-error tone sounds.  Ends with
 // interrupts enabled, also when called from the keyboard interrupt.
 void push_key_front_raw(uint8_t code);
+// Pushes count codes in front as push_key_front does, codes[0] first, so
+// that the last one is read first; all of them or, when the ring has no
+// room for the whole sequence, none (with the key-error tone).  Returns
+// whether they were pushed.
+bool push_keys_front(const uint8_t* codes, uint8_t count);
 // The ring position after pos, wrapping from key_ring_end to key_ring_start.
 uint8_t next_ring_slot(uint8_t pos);
 // The Caps Lock rule of the command readers: with Caps Lock on (shift flags

@@ -111,6 +111,13 @@ struct SettingsState {
     uint8_t layer_display[10] = {3, 1, 0, 0, 0, 0, 0, 0, 2, 3};
     // High byte the due hour (may be 24), low byte the minute; BACKUP_OFF.
     uint16_t backup_due_time = BACKUP_OFF;
+    // The backup timer's day count: it runs on by one at every midnight
+    // that the timer's clock readings see pass (a reading earlier in the
+    // day than the one before).  backup_due_day is the day that
+    // backup_due_time counts from.
+    uint16_t backup_clock_day = 0;
+    uint16_t backup_clock_minute = 0;   // minute of the day read last
+    uint16_t backup_due_day = 0;
 };
 
 extern SettingsState settings;
@@ -131,3 +138,8 @@ bool save_user_defaults();
 // Arm the backup prompt minutes ahead (0: off); also brings pointer_speed
 // into range and sets the number of mouse buttons from it.
 void arm_backup_timer(uint8_t minutes);
+// Polled by the command loop at the top level with no editor active: once
+// the due moment has come (whatever midnights lie between), the alarm and
+// message 17; Yes saves the design.  Re-armed with backup_minutes after a
+// successful save, with BACKUP_RETRY_MINUTES after No or a failed save.
+void check_backup_timer();

@@ -61,6 +61,9 @@ struct LineEditState {
     uint8_t line_edit_buffer[LINE_EDIT_BUFFER_SIZE] = {};
 };
 
+inline constexpr uint8_t MENU_BUTTONS_SHOWN = 0x01;
+inline constexpr uint8_t MENU_PULL_DOWN_ACTIVE = 0x02;
+
 // Editor mode letters of the status line separator, editors 1 to 5.
 inline constexpr char editor_mode_letters[5] = {'L', 'P', 'T', 'S', 'B'};
 
@@ -74,6 +77,9 @@ struct UiState {
     uint8_t answer_column = 0;
     StatusLineCache status_line_cache;
     LineEditState line_edit;
+    // Menu manager: bit 0 menu buttons shown, bit 1 a pull-down menu or a
+    // point pick runs; the buttons are shown from program start.
+    uint8_t menu_manager_state = MENU_BUTTONS_SHOWN;
 };
 
 extern UiState ui;

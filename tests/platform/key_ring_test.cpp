@@ -182,3 +182,45 @@ TEST_F(KeyRingTest, PollingAnEmptyRingLetsTheMachineIdle) {
 }
 
 }  // namespace
+
+TEST_F(KeyRingTest, SequencePushedWholeOrNotAtAll) {
+    struct Case {
+        int waiting;
+        bool pushed;
+    };
+    // Two codes need two free slots of the 29.
+    const Case cases[] = {{0, true}, {26, true}, {27, true}, {28, false}, {29, false}};
+    for (const Case& c : cases) {
+        drain();
+        pc::speaker.clear_log();
+        fill(c.waiting);
+        const PlatformState before = platform;
+        const uint8_t codes[2] = {'C', 'v'};
+        EXPECT_EQ(push_keys_front(codes, 2), c.pushed) << c.waiting;
+        EXPECT_TRUE(pc::cpu.interrupts_enabled);
+        if (!c.pushed) {
+            EXPECT_EQ(platform.key_ring_head, before.key_ring_head) << c.waiting;
+            EXPECT_EQ(platform.key_ring_tail, before.key_ring_tail) << c.waiting;
+        }
+        std::vector<uint8_t> read = drain();
+        if (c.pushed) {
+            EXPECT_EQ(tones_with(KEY_ERROR_DIVISOR), 0) << c.waiting;
+            ASSERT_EQ(read.size(), size_t(c.waiting + 2));
+            // The code pushed last is read first.
+            EXPECT_EQ(read[0], 'v');
+            EXPECT_EQ(read[1], 'C');
+            for (int i = 0; i < c.waiting; ++i) EXPECT_EQ(read[i + 2], kDistinctChars[i]) << i;
+        } else {
+            EXPECT_EQ(tones_with(KEY_ERROR_DIVISOR), 1) << c.waiting;
+            ASSERT_EQ(read.size(), size_t(c.waiting)) << c.waiting;
+            for (int i = 0; i < c.waiting; ++i) EXPECT_EQ(read[i], kDistinctChars[i]) << i;
+        }
+    }
+}
+
+TEST_F(KeyRingTest, SequenceLettersAreCaseInvertedWithCapsLockLikeSinglePushes) {
+    caps_lock_on();
+    const uint8_t codes[3] = {'C', KEY_F9, 'v'};
+    ASSERT_TRUE(push_keys_front(codes, 3));
+    EXPECT_EQ(drain(), (std::vector<uint8_t>{'V', KEY_F9, 'c'}));
+}

@@ -1,0 +1,3 @@
+#include "block/block.h"
+
+BlockState block;

@@ -1,0 +1,3 @@
+#include "editors/item_defaults.h"
+
+ItemDefaults item_defaults;

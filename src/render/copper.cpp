@@ -1,0 +1,154 @@
+// The copper drawers: tracks as thick segments joined by discs, and pads
+// in their twelve shapes.
+#include <algorithm>
+
+#include "database/database.h"
+#include "display/display.h"
+#include "render/render.h"
+#include "settings/settings.h"
+#include "shell/shell.h"
+
+namespace {
+
+constexpr uint8_t LAYER_COUNT = 10;
+constexpr uint8_t TRACK_WIDTH_CODES = 8;
+constexpr uint8_t ALL_LAYER_COLOUR = 3;
+
+// Whether a box of pixels around (x1, y1)..(x2, y2), widened by margin on
+// every side, lies wholly outside the drawing surface.  Such a part would
+// be clipped away pixel by pixel, so it is passed over before anything is
+// programmed for it.
+bool off_surface(int x1, int y1, int x2, int y2, int margin) {
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    return x2 + margin < 0 || y2 + margin < 0 || x1 - margin >= display_params.screen_width ||
+           y1 - margin >= display.drawing_height;
+}
+
+bool copper_layers_hidden() {
+    for (int layer = 1; layer <= 8; layer++)
+        if (settings.layer_display[layer] != 0) return false;
+    return true;
+}
+
+uint8_t pad_half_size(uint8_t pad_size) {
+    unsigned h = pad_size;
+    const UserDefaults& u = settings.user_defaults;
+    if (u.pads_only == 1 && u.solder_resist_view == 1) h += settings.solder_resist_size;
+    return uint8_t(h);
+}
+
+void disc_at(int16_t x, int16_t y) {
+    display.seg_x1 = x;
+    display.seg_y1 = y;
+    fill_disc();
+}
+
+} // namespace
+
+void draw_track() {
+    const TrackIndexEntry entry = track_entry_at(render.scan_track_entry);
+    const uint8_t count = entry.count();
+    if (count > entry.capacity() || count < 2) return;
+    render.scan_track_points = entry.first_point();
+    // A block that would run past the point area is no track of this design.
+    if (size_t(render.scan_track_points) + size_t(count) * TrackPoint::SIZE > sizeof db.track_point_area)
+        return;
+    const DrawingDefaults& sizes = settings.user_defaults.drawing_defaults;
+    for (unsigned k = 0; k + 1 < count; k++) {
+        const TrackPoint a = track_point(entry, k);
+        const TrackPoint b = track_point(entry, k + 1);
+        const uint8_t layer = a.layer();
+        const uint8_t width_code = a.width_code();
+        // Fields that no editor writes may come from files: not drawn.
+        if (layer >= LAYER_COUNT || width_code >= TRACK_WIDTH_CODES) continue;
+        uint8_t colour = ALL_LAYER_COLOUR;
+        if (shell.symbol_creation_mode == 0) {
+            colour = settings.layer_display[layer];
+            if (colour == 0) continue;
+        }
+        const uint8_t pen = scale_size(sizes.track_widths[width_code]);
+        display.seg_x1 = int16_t(a.x_word());
+        display.seg_y1 = int16_t(a.y_word());
+        display.seg_x2 = int16_t(b.x_word());
+        display.seg_y2 = int16_t(b.y_word());
+        const SegmentPixels p = transform_segment_masked();
+        if (off_surface(p.x1, p.y1, p.x2, p.y2, pen + 2)) continue;
+        select_item_colour(colour);
+        display.pen_half_width = pen;
+        if (pen > 0) {
+            disc_at(p.x1, p.y1);
+            disc_at(p.x2, p.y2);
+            display.seg_x1 = p.x1;
+            display.seg_y1 = p.y1;
+            display.seg_x2 = p.x2;
+            display.seg_y2 = p.y2;
+        }
+        draw_thick_segment();
+    }
+}
+
+void draw_pad_record() {
+    const PadRecord pad = pad_at(render.scan_pad);
+    const uint8_t flags = pad.flags();
+    const uint8_t variant = pad_variant(flags);
+    if (variant >= PAD_VARIANT_COUNT) return;  // no shape (from a file): not drawn
+    uint8_t colour = ALL_LAYER_COLOUR;
+    if (pad_single_layer(flags)) {
+        colour = settings.layer_display[pad.layer_bits() + 1];
+        if (colour == 0) return;
+    }
+    const uint8_t index = pad.width_index();
+    const DrawingDefaults& sizes = settings.user_defaults.drawing_defaults;
+    const uint8_t size = sizes.pad_sizes[index];
+    const uint8_t hole = sizes.pad_hole_sizes[index];
+    // The widest shape reaches 5R from its centre; a hole may be wider
+    // than its pad.
+    const int16_t x = transform_coordinate(int16_t(pad.x()), view.view_origin_x);
+    const int16_t y = transform_coordinate(int16_t(pad.y()), view.view_origin_y);
+    const int reach = std::max(5 * scale_size(pad_half_size(size)), int(scale_size(hole)));
+    if (off_surface(x, y, x, y, reach + 2)) return;
+    select_item_colour(colour);
+    display.seg_x1 = int16_t(pad.x());
+    display.seg_y1 = int16_t(pad.y());
+    draw_pad_shape(variant, size, hole, colour);
+}
+
+void draw_pad_shape(uint8_t variant, uint8_t pad_size, uint8_t pad_hole_size, uint8_t colour) {
+    if (copper_layers_hidden()) return;
+    if (variant >= PAD_VARIANT_COUNT) return;
+    const int X = transform_coordinate(display.seg_x1, view.view_origin_x);
+    const int Y = transform_coordinate(display.seg_y1, view.view_origin_y);
+    const int R = scale_size(pad_half_size(pad_size));
+    display.pen_half_width = int16_t(R);
+    auto rect = [](int x1, int x2, int y1, int y2) {
+        fill_rect(int16_t(x1), int16_t(x2), int16_t(y1), int16_t(y2));
+    };
+    auto disc = [](int x, int y) { disc_at(int16_t(x), int16_t(y)); };
+    switch (variant) {
+    case 0: case 1: disc(X, Y); break;
+    case 2: case 3: rect(X - R, X + R, Y - R, Y + R); break;
+    case 4: rect(X - R, X + R, Y - 2 * R, Y + 2 * R); break;
+    case 5:
+        disc(X, Y - R);
+        disc(X, Y + R);
+        rect(X - R, X + R, Y - R, Y + R);
+        break;
+    case 6: rect(X - 2 * R, X + 2 * R, Y - R, Y + R); break;
+    case 7:
+        disc(X - R, Y);
+        disc(X + R, Y);
+        rect(X - R, X + R, Y - R, Y + R);
+        break;
+    case 8: rect(X - R, X + R, Y, Y + 4 * R); disc(X, Y + 4 * R); break;
+    case 9: rect(X - 4 * R, X, Y - R, Y + R); disc(X - 4 * R, Y); break;
+    case 10: rect(X - R, X + R, Y - 4 * R, Y); disc(X, Y - 4 * R); break;
+    case 11: rect(X, X + 4 * R, Y - R, Y + R); disc(X + 4 * R, Y); break;
+    }
+    const bool drilled = variant < 8 && (variant & 1) != 0;
+    if (drilled && R > 0 && settings.user_defaults.solder_resist_view != 1) {
+        set_erase_colour(colour);
+        display.pen_half_width = scale_size(pad_hole_size);
+        disc(X, Y);
+    }
+}
