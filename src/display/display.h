@@ -132,9 +132,6 @@ struct DisplayParams {
     // Where the print notice "PRINTING" stands (text row, column).
     uint8_t print_notice_row;        // 12
     uint8_t print_notice_column;     // 36 / 16
-    // The screen cursor's right bound at zoom 7 (CGA only; the EGA's zoom
-    // stops at 6).
-    int16_t zoom7_cursor_max_x;      // 639 / 255
     // Text-mode colour marks of the layer table, per scheme: upper, lower, silk.
     uint8_t layer_colour_marks[COLOUR_SCHEME_COUNT][3];
     // The program's own font: EGA font_8x14 (8 x 14, all 256 codes); CGA

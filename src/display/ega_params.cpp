@@ -28,7 +28,6 @@ const DisplayParams display_params = {
     .menu_park_y = 332,
     .print_notice_row = 12,
     .print_notice_column = 36,
-    .zoom7_cursor_max_x = 639,
     .layer_colour_marks = {{0x05, 0x02, 0x0E},
                            {0x0C, 0x0B, 0x0F},
                            {0x0F, 0x08, 0x07},

@@ -29,7 +29,6 @@ const DisplayParams display_params = {
     .menu_park_y = 188,
     .print_notice_row = 12,
     .print_notice_column = 16,
-    .zoom7_cursor_max_x = 255,
     .layer_colour_marks = {{0x02, 0x04, 0x06},
                            {0x0A, 0x0C, 0x0E},
                            {0x03, 0x05, 0x07},
