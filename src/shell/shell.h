@@ -69,9 +69,15 @@ void title_delay_handler();
 [[noreturn]] void exit_to_dos();
 // The main menu: the four design modes and the exit.  Never returns.
 [[noreturn]] void run_main_menu();
-// The main command loop: at the top level (active_editor 0) it runs for
-// ever; called by an editor it returns one key of the editor's command
-// set or the leave code 0x01.
+// The main command loop: the top level of the work on a design and the
+// command reader of every editor (shell/command_loop.h has its tables).
+// Called by an editor (active_editor not EDITOR_NONE): returns one key of
+// that editor's command set, or the leave code KEY_ESC, with the editing
+// cursor off the screen.  Entered at the top level: runs the top level,
+// into the editors, screens and filing loops, each of which comes back to
+// the top of the loop by returning to it, so the stack never grows.  It
+// returns only when Quit has been accepted: the caller, the main menu,
+// then shows itself again.
 uint8_t read_command();
 // Sets everything a design mode starts with (choices 1 to 4), up to and
 // including reading the user-defaults file.
