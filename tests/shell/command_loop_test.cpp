@@ -380,39 +380,44 @@ TEST_F(CommandLoop, IdleStepWaitsAtTheMachinesWindows) {
 }
 
 // Long sessions: the loop is a trampoline, so neither the top level nor
-// the editors grow the stack, however many commands run.
+// the editors grow the stack, however many commands run.  The frames of
+// the passes seen in the first rounds (each way into the editor, the top
+// level, Clear All) stay the only ones to the end.
 TEST_F(CommandLoop, HundredThousandCommandsLeaveTheStackDepthUnchanged) {
     settings.user_defaults.angle_mode = ANGLE_MULTI;
-    std::string script;
     uint64_t commands = 0;
-    // Per round: F2 (new track), Return, Return, a global key in the
-    // editor, Esc; then global keys at the top level and Return (New Track
-    // again by the kind entered last), F1 inside the editor, Esc.
+    // Per round: F2 (new track), Return, a global key in the editor,
+    // Return, another, Esc; then global keys at the top level, Return (New
+    // Track again by the kind entered last), F1 inside the editor (it
+    // leaves, and Edit Track enters it again), Esc.
     const char* round[] = {"F2", "Return", "x", "Return", "i", "Esc", "x", "i", "Return", "F1", "Esc", "i"};
-    int rounds = 0;
-    while (commands < 100000) {
+    auto clear_all = [&] {
+        shifted("F3");
+        type("y");
+        type("y");
+        commands += 3;
+    };
+    LoopRecord warm{};
+    for (int rounds = 1; commands < 100000; ++rounds) {
         for (const char* k : round) {
             ASSERT_TRUE(runner.tap(k));
             ++commands;
         }
-        ++rounds;
-        if (rounds % 50 == 0) {
-            settle();
-            // Keep the design from filling up.
-            if (db.track_count > 1000) {
-                shifted("F3");
-                type("y");
-                type("y");
-                commands += 3;
-            }
-        }
+        if (rounds % 50 != 0) continue;
+        settle();
+        ASSERT_EQ(shell.active_editor, EDITOR_NONE);
+        // Keep the design from filling up.
+        if (rounds == 100 || db.track_count > 1000) clear_all();
+        if (rounds == 100) warm = record;
     }
     settle();
     EXPECT_GE(record.passes, 100000u);
     for (int e : {EDITOR_NONE, EDITOR_TRACK}) {
-        EXPECT_NE(record.lowest_frame[e], 0u) << e;
-        EXPECT_EQ(record.lowest_frame[e], record.highest_frame[e]) << e;
+        EXPECT_NE(warm.lowest_frame[e], 0u) << e;
+        EXPECT_EQ(record.lowest_frame[e], warm.lowest_frame[e]) << e;
+        EXPECT_EQ(record.highest_frame[e], warm.highest_frame[e]) << e;
     }
+    EXPECT_EQ(record.lowest_frame[EDITOR_NONE], record.highest_frame[EDITOR_NONE]);
     EXPECT_EQ(shell.active_editor, EDITOR_NONE);
 }
 
