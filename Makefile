@@ -1,10 +1,14 @@
 # make run   - install what is missing, build, start designer-ega
 # make test  - install what is missing, build (optimised and sanitized), run every test
+# make fuzz  - build the design loader's libFuzzer target with clang and run it
+#              (FUZZ_ARGS, default 10 million inputs on 6 workers)
 JOBS ?= $(shell nproc)
 RELEASE = build/release
 SANITIZE = build/sanitize
+FUZZ = build/fuzz
+FUZZ_ARGS ?= -jobs=6 -workers=6 -runs=1700000 -max_len=8192
 
-.PHONY: deps build build-sanitize run run-cga test bench clean
+.PHONY: deps build build-sanitize run run-cga test bench fuzz clean
 
 deps:
 	@scripts/install-deps.sh
@@ -29,6 +33,12 @@ test: build build-sanitize
 
 bench: build
 	for b in $(RELEASE)/bench/bench_*; do $$b; done
+
+fuzz: deps
+	CXX=clang++ cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTEL_FUZZ=ON -DVORTEL_TESTS=OFF
+	cmake --build $(FUZZ) -j $(JOBS) --target design_loader_fuzz
+	mkdir -p $(FUZZ)/corpus && cp fuzz/corpus/design_loader/* fuzz/corpus/design_loader_found/* fuzz/crashers/design_loader/* $(FUZZ)/corpus/ 2>/dev/null || true
+	cd $(FUZZ) && fuzz/design_loader_fuzz $(FUZZ_ARGS) -artifact_prefix=crash- corpus
 
 clean:
 	rm -rf build

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages that VORTEL needs, only those missing.
 set -e
-PACKAGES="cmake make g++ pkg-config libgtest-dev libbenchmark-dev libsdl2-dev libpng-dev console-setup-linux xvfb"
+PACKAGES="cmake make g++ clang pkg-config libgtest-dev libbenchmark-dev libsdl2-dev libpng-dev console-setup-linux xvfb"
 missing=""
 for p in $PACKAGES; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

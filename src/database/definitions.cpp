@@ -146,5 +146,14 @@ PlacedPoint place_body_point(int16_t x, int16_t y, uint8_t orientation, uint16_t
         px = turned_x;
     }
     if (orientation & ORIENT_MIRRORED) px = int16_t(-px);
-    return {int16_t(px + position_of(origin_x_word)), int16_t(py + origin_y_word)};
+    return {int16_t(px + position_of(origin_x_word)), int16_t(py + position_of(origin_y_word))};
+}
+
+uint8_t place_body_text_attribute(uint8_t attribute, uint8_t orientation) {
+    const uint8_t symbol_turns = orientation & ORIENT_TURNS_MASK;
+    const bool was_mirrored = text_mirrored(attribute);
+    uint8_t turns = uint8_t((text_angle(attribute) + symbol_turns) & 3);
+    if (was_mirrored && (symbol_turns & 1)) turns = uint8_t((turns + 2) & 3);
+    const bool mirrored = was_mirrored != ((orientation & ORIENT_MIRRORED) != 0);
+    return text_attribute(text_pen_code(attribute), turns, mirrored, text_size_code(attribute));
 }

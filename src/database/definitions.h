@@ -64,10 +64,11 @@ void purge_orphan_definitions();
 
 // A body point placed by a symbol: turned anticlockwise by the quarter
 // turns of the orientation, x negated when mirrored, then moved by the
-// origin.  The origin's x is the x word without its top 3 bits (they hold
-// the symbol's layer); its y is the y word as stored, which carries no
-// other field.  Signed 16-bit design units, since a point may fall outside
-// the design.
+// origin.  The origin is the 13-bit coordinate of each word: the x word's
+// top 3 bits hold the symbol's layer, and stray top bits of the y word (a
+// file may carry them) are no geometry either, so a symbol's points lie
+// where the symbol is picked.  Signed 16-bit design units, since a point
+// may fall outside the design.
 struct PlacedPoint {
     int16_t x;
     int16_t y;
@@ -77,3 +78,10 @@ PlacedPoint place_body_point(int16_t x, int16_t y, uint8_t orientation, uint16_t
 inline PlacedPoint place_body_point(SymbolRecord s, int16_t x, int16_t y) {
     return place_body_point(x, y, s.orientation(), s.x_word(), s.y_word());
 }
+
+// The attribute of a body's text placed by a symbol of that orientation:
+// the text's quarter turns gain the symbol's (modulo 4), its mirror bit is
+// toggled when the symbol is mirrored, and a text that was mirrored gains
+// two more quarter turns when the symbol's turns are odd.  Pen and size
+// stay.  The text then reads as the turned and mirrored symbol shows it.
+uint8_t place_body_text_attribute(uint8_t attribute, uint8_t orientation);

@@ -251,9 +251,10 @@ public:
 
 // ---------------------------------------------------------------------------
 // SymbolRecord: 11 bytes.  +0 x word (bits 13-15: layer - 1), +2 y word
-// (the whole word is the origin y; bits 13-15 are zero), +4 word definition
-// row (1-based), +6 word offset of the symbol text, +8 capacity (at least
-// 1), +9 length, +10 orientation (bits 0-1 quarter turns, bit 2 mirrored).
+// (bits 13-15 zero; like every position word, read without them), +4 word
+// definition row (1-based), +6 word offset of the symbol text, +8 capacity
+// (at least 1), +9 length, +10 orientation (bits 0-1 quarter turns, bit 2
+// mirrored).
 
 inline constexpr uint8_t ORIENT_TURNS_MASK = 0x03;
 inline constexpr uint8_t ORIENT_MIRRORED = 0x04;

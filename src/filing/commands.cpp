@@ -5,9 +5,9 @@
 #include "display/display.h"
 #include "filing/filing.h"
 #include "filing/shared_operations.h"
-#include "pc/video.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
+#include "ui/text_screens.h"
 #include "ui/ui.h"
 
 void filing_load_command() {
@@ -23,6 +23,38 @@ void filing_load_command() {
 void filing_merge_command() {
     clear_name_for_prompt();
     load_design_file();
+}
+
+bool run_filing_command(uint8_t key) {
+    switch (key) {
+    case KEY_ESC: return false;
+    case 'l': filing_load_command(); break;
+    case 's': save_design_file(); break;
+    case 'M': filing_merge_command(); break;
+    case 'd': list_design_files(); break;
+    case 'P': set_path(); break;
+    default: break;
+    }
+    return true;
+}
+
+bool run_library_command(uint8_t key) {
+    switch (key) {
+    case KEY_ESC: return false;
+    case 'a':
+        if (!shell.symbol_creation_mode) show_message(56);
+        else add_symbol_to_library();
+        break;
+    case 'd': list_library_files(); break;
+    case 's': scan_library(); break;
+    case 'e':
+        if (!shell.symbol_creation_mode) show_message(50);
+        else erase_library_entry();
+        break;
+    case 'U': update_symbol_definition(); return false;
+    default: break;
+    }
+    return true;
 }
 
 void set_path() {
@@ -78,79 +110,47 @@ void set_path() {
 
 namespace {
 
-constexpr uint8_t TEXT_COLOUR = 0x0F;
-constexpr uint8_t BOX_COLOUR = 0x0B;
-constexpr uint8_t SCREEN_COLOUR = 0x1F;
-constexpr uint8_t TITLE_ROW = 1;
-constexpr uint8_t TITLE_COLUMN = 33;
+constexpr TextPosition TITLE_AT = {1, 33};
 constexpr uint8_t FIRST_NAME_ROW = 4;
 constexpr uint8_t LAST_NAME_ROW = 22;
 constexpr uint8_t NAME_COLUMN_STEP = 16;
 constexpr uint8_t LAST_NAME_COLUMN = 64;
-constexpr uint8_t PROMPT_ROW = 24;
-
-void text_screen() {
-    pc::video_bios.set_mode(3);
-    pc::video_bios.scroll_up(0, SCREEN_COLOUR, 0, 0, 24, 79);
-}
-
-void text_at(uint8_t row, uint8_t column, const char* text, uint8_t colour = TEXT_COLOUR) {
-    set_text_cursor(row, column);
-    for (; *text; ++text) put_char_cell(uint8_t(*text), colour);
-}
-
-void repeat_at(uint8_t row, uint8_t column, uint8_t first, uint8_t middle, size_t count, uint8_t last) {
-    set_text_cursor(row, column);
-    put_char_cell(first, BOX_COLOUR);
-    for (size_t i = 0; i < count; ++i) put_char_cell(middle, BOX_COLOUR);
-    put_char_cell(last, BOX_COLOUR);
-}
-
-void boxed_title(const char* title) {
-    const size_t n = std::strlen(title);
-    repeat_at(TITLE_ROW - 1, TITLE_COLUMN - 1, 0xC9, 0xCD, n, 0xBB);
-    set_text_cursor(TITLE_ROW, TITLE_COLUMN - 1);
-    put_char_cell(0xBA, BOX_COLOUR);
-    text_at(TITLE_ROW, TITLE_COLUMN, title);
-    put_char_cell(0xBA, BOX_COLOUR);
-    repeat_at(TITLE_ROW + 1, TITLE_COLUMN - 1, 0xC8, 0xCD, n, 0xBC);
-}
+constexpr TextPosition PROMPT_AT = {24, 0};
 
 void list_files(const char* mask, const char* title) {
     ui.status_line_cache.status_refresh_flag = STATUS_FORCE_REDRAW;
     pc::dos.set_dta(filing.find_dta);
-    text_screen();
-    boxed_title(title);
+    clear_text_screen();
+    print_boxed_title(TITLE_AT, title);
     bool found = pc::dos.find_first(mask, 0).ok;
     bool wait_at_end = true;
-    if (!found) text_at(FIRST_NAME_ROW, 0, "No files found.");
-    uint8_t row = FIRST_NAME_ROW;
-    uint8_t column = 0;
+    if (!found) print_string_at({FIRST_NAME_ROW, 0}, "No files found.$");
+    TextPosition at = {FIRST_NAME_ROW, 0};
     while (found) {
-        if (row > LAST_NAME_ROW) {
-            text_at(PROMPT_ROW, 0, "Press any key to continue.");
+        if (at.row > LAST_NAME_ROW) {
+            print_string_at(PROMPT_AT, "Press any key to continue.$");
             if (wait_key() == KEY_ESC) {
                 wait_at_end = false;
                 break;
             }
-            text_screen();
-            boxed_title(title);
-            row = FIRST_NAME_ROW;
-            column = 0;
+            clear_text_screen();
+            print_boxed_title(TITLE_AT, title);
+            at = {FIRST_NAME_ROW, 0};
         }
+        // The name as DOS gives it, NUL-terminated in the transfer area.
         char name[14] = {};
         std::memcpy(name, filing.find_dta + pc::DOS_DTA_NAME, 13);
-        text_at(row, column, name);
-        if (column >= LAST_NAME_COLUMN) {
-            column = 0;
-            ++row;
+        name[std::strlen(name)] = '$';
+        print_string_at(at, name);
+        if (at.column >= LAST_NAME_COLUMN) {
+            at = {uint8_t(at.row + 1), 0};
         } else {
-            column = uint8_t(column + NAME_COLUMN_STEP);
+            at.column = uint8_t(at.column + NAME_COLUMN_STEP);
         }
         found = pc::dos.find_next().ok;
     }
     if (wait_at_end) {
-        text_at(PROMPT_ROW, 0, "Press any key to continue.");
+        print_string_at(PROMPT_AT, "Press any key to continue.$");
         wait_key();
     }
     set_graphics_mode();
@@ -160,5 +160,5 @@ void list_files(const char* mask, const char* title) {
 
 } // namespace
 
-void list_design_files() { list_files(filing.file_mask_table[MASK_DESIGN], "ARTWORK FILES"); }
-void list_library_files() { list_files(filing.file_mask_table[MASK_LIBRARY], "LIBRARY FILES"); }
+void list_design_files() { list_files(filing.file_mask_table[MASK_DESIGN], "ARTWORK FILES$"); }
+void list_library_files() { list_files(filing.file_mask_table[MASK_LIBRARY], "LIBRARY FILES$"); }

@@ -38,12 +38,9 @@ inline constexpr uint16_t DEFINITION_FILE_HEADER_SIZE = 14;
 inline constexpr uint16_t TRACK_COUNT_MASK = 0x1FFF;
 inline constexpr uint16_t TEXT_COUNT_MASK = 0x03FF;
 inline constexpr uint8_t MAX_ITEM_TEXT_LENGTH = 250;
-// Pad shapes A to L, and the largest size the circle span tables cover.
-inline constexpr uint8_t PAD_VARIANT_LAST = 11;
+// The largest pin size or track half-width of a body that the circle span
+// tables cover.
 inline constexpr uint8_t BODY_SIZE_MAX = 131;
-
-// The mark bit of a pad's flags.
-inline constexpr uint8_t PAD_MARK_BIT = 0x10;
 
 struct FilingState {
     // The current design name, NUL-terminated, and its length.
@@ -136,10 +133,17 @@ FileResult read_design_file(const char* name);
 // close) or 28 (disk full).  On failure the file is deleted.
 FileResult write_design_file(const char* name);
 
+// The design written under the temporary name of the design name, then
+// put in its place: the old design file becomes the backup, the old backup
+// goes.  0, 43 or 28; on failure the design file and backup are as they were
+// and the temporary file is gone.
+FileResult store_design_file();
+
 // Load and Merge: purge, compact, the name prompt, then the read; the
 // failure's message is shown.
 bool load_design_file();
-// Clears the mark bit of every pad and of the pad default flags.
+// Clears the mark bit of every pad and of the pad default flags; nothing
+// when there are no pads.
 void unmark_all_pads();
 
 // Save: purge, compact, the name prompt, then the file written under the
@@ -151,6 +155,17 @@ void report_save_failure();
 
 // ---------------------------------------------------------------------------
 // The filing loop's commands
+
+// One command of the filing loop, by the key that the command loop
+// returned: l Load, s Save, M Merge, d Dir, P Set Path; other keys do
+// nothing.  False for the leave code: the loop ends.
+bool run_filing_command(uint8_t key);
+
+// One command of the library loop: a Add to Lib and e Erase Item (only
+// while a symbol is being created: messages 56 and 50 otherwise), d Dir,
+// s Scan Lib, U Update Def; other keys do nothing.  False for the leave
+// code and after Update Def, which ends the loop itself.
+bool run_library_command(uint8_t key);
 
 // 'l': confirm or clear, then load into the empty design.
 void filing_load_command();

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "database/definitions.h"
+#include "editors/item_defaults.h"
+#include "filing/design_file.h"
 #include "filing/filing.h"
 #include "filing/shared_operations.h"
 #include "settings/settings.h"
@@ -45,7 +47,7 @@ bool body_sizes_valid(const uint8_t* body) {
     const uint8_t* pin = h.first_pad();
     for (unsigned p = 0; p < h.pad_count(); ++p, pin += DefinitionPad::SIZE) {
         DefinitionPad pad(const_cast<uint8_t*>(pin));
-        if (pad.variant() > PAD_VARIANT_LAST || pad.outside_size() > BODY_SIZE_MAX ||
+        if (pad.variant() >= PAD_VARIANT_COUNT || pad.outside_size() > BODY_SIZE_MAX ||
             pad.hole_size() > BODY_SIZE_MAX)
             return false;
     }
@@ -58,6 +60,7 @@ struct Staging {
     uint32_t track_end, pad_end, text_end, symbol_end;   // record write positions
     uint32_t point_end, char_end, symbol_text_end;       // staged data ends
     uint32_t point_sum, char_sum, symbol_text_sum;       // bytes of each data section
+    uint32_t file_length;
     DrawingDefaults drawing_defaults;
 };
 
@@ -66,17 +69,22 @@ FileResult read_header(uint16_t handle, Staging& s) {
     FileResult r = read_exact(handle, signature, sizeof signature);
     if (r != FILE_OK) return r;
     if (std::memcmp(signature, DESIGN_FILE_SIGNATURE, sizeof signature) != 0) return NOT_VALID;
-    uint8_t header[DESIGN_FILE_HEADER_SIZE];
-    r = read_exact(handle, header, sizeof header);
+    uint8_t bytes[DesignFileHeader::SIZE];
+    r = read_exact(handle, bytes, sizeof bytes);
     if (r != FILE_OK) return r;
-    s.tracks = uint16_t(load_le16(header) & TRACK_COUNT_MASK);
-    s.pads = load_le16(header + 2);
-    s.texts = uint16_t(load_le16(header + 4) & TEXT_COUNT_MASK);
-    s.symbols = load_le16(header + 6);
-    s.definitions = load_le16(header + 8);
-    s.reserved = load_le16(header + 10);
-    // More definitions than the table has rows, or symbols with no
-    // definition to use, break the format.
+    const DesignFileHeader header(bytes);
+    s.tracks = header.tracks();
+    s.pads = header.pads();
+    s.texts = header.texts();
+    s.symbols = header.symbols();
+    s.definitions = header.definitions();
+    s.reserved = header.reserved();
+    return FILE_OK;
+}
+
+// More definitions than the table has rows, or symbols with no definition
+// to use, break the format.
+FileResult check_definition_count(const Staging& s) {
     if (s.definitions > MAX_DEFINITIONS) return NOT_VALID;
     if (s.symbols > 0 && s.definitions == 0) return NOT_VALID;
     return FILE_OK;
@@ -91,12 +99,34 @@ FileResult check_record_room(const Staging& s) {
     return FILE_OK;
 }
 
+// Sections 1, 3 and 4 are each read with one read into the free space of
+// their record area, at the distance from the write position where every
+// file record can be widened in place into its memory record, front to
+// back, without reaching a file record not yet widened.  Records are taken
+// in file order, and a section that the file cuts short counts as short
+// only after its complete records, so every file meets the same refusal as
+// it would record by record.
+struct SectionRead {
+    FileResult result;
+    uint16_t records;   // complete records read
+};
+
+SectionRead read_section(uint16_t handle, uint8_t* at, uint16_t count, uint16_t file_size) {
+    if (count == 0) return {FILE_OK, 0};
+    const uint32_t bytes = uint32_t(count) * file_size;
+    const pc::DosResult r = pc::dos.read(handle, at, uint16_t(bytes));
+    if (!r.ok) return {DISK_PROBLEM, 0};
+    return {r.ax == bytes ? FILE_OK : NOT_VALID, uint16_t(r.ax / file_size)};
+}
+
 FileResult read_tracks(uint16_t handle, Staging& s) {
-    for (uint16_t t = 0; t < s.tracks; ++t) {
-        uint8_t n = 0;
-        const FileResult r = read_exact(handle, &n, 1);
-        if (r != FILE_OK) return r;
-        TrackIndexEntry e(db.track_index_area + s.track_end);
+    uint8_t* entries = db.track_index_area + s.track_end;
+    const uint8_t* counts = entries + 3 * uint32_t(s.tracks);
+    const SectionRead read = read_section(handle, const_cast<uint8_t*>(counts), s.tracks, 1);
+    if (read.result == DISK_PROBLEM) return DISK_PROBLEM;
+    for (uint16_t t = 0; t < read.records; ++t) {
+        const uint8_t n = counts[t];
+        TrackIndexEntry e(entries + t * TrackIndexEntry::SIZE);
         e.set_first_point(uint16_t(s.point_end));
         e.set_capacity(n);
         e.set_count(n);
@@ -105,7 +135,7 @@ FileResult read_tracks(uint16_t handle, Staging& s) {
         s.point_end += uint32_t(n) * TrackPoint::SIZE;
         if (s.point_end > track_points_limit) return MEMORY_FULL;
     }
-    return FILE_OK;
+    return read.result;
 }
 
 FileResult read_pads(uint16_t handle, Staging& s) {
@@ -114,53 +144,67 @@ FileResult read_pads(uint16_t handle, Staging& s) {
     const FileResult r = read_exact(handle, at, uint16_t(s.pads * PadRecord::SIZE));
     if (r != FILE_OK) return r;
     for (uint16_t p = 0; p < s.pads; ++p)
-        if (PadRecord(at + p * PadRecord::SIZE).variant() > PAD_VARIANT_LAST) return NOT_VALID;
+        if (PadRecord(at + p * PadRecord::SIZE).variant() >= PAD_VARIANT_COUNT) return NOT_VALID;
     s.pad_end += uint32_t(s.pads) * PadRecord::SIZE;
     return FILE_OK;
 }
 
 FileResult read_texts(uint16_t handle, Staging& s) {
-    for (uint16_t t = 0; t < s.texts; ++t) {
-        uint8_t* p = db.text_record_area + s.text_end;
-        const FileResult r = read_exact(handle, p, DESIGN_FILE_TEXT_SIZE);
-        if (r != FILE_OK) return r;
-        const uint8_t length = p[4];
-        const uint8_t attribute = p[5];
+    uint8_t* records = db.text_record_area + s.text_end;
+    uint8_t* file = records + 3 * uint32_t(s.texts);
+    const SectionRead read = read_section(handle, file, s.texts, DesignFileText::SIZE);
+    if (read.result == DISK_PROBLEM) return DISK_PROBLEM;
+    for (uint16_t t = 0; t < read.records; ++t) {
+        const DesignFileText f(file + t * DesignFileText::SIZE);
+        const uint16_t x_word = f.x_word();
+        const uint16_t y_word = f.y_word();
+        const uint8_t length = f.length();
+        const uint8_t attribute = f.attribute();
         if (length > MAX_ITEM_TEXT_LENGTH) return NOT_VALID;
-        TextRecord rec(p);
-        rec.set_attribute(attribute);
-        rec.set_length(length);
-        rec.set_capacity(length);
+        TextRecord rec(records + t * TextRecord::SIZE);
+        rec.set_x_word(x_word);
+        rec.set_y_word(y_word);
         rec.set_chars(uint16_t(s.char_end));
+        rec.set_capacity(length);
+        rec.set_length(length);
+        rec.set_attribute(attribute);
         s.text_end += TextRecord::SIZE;
         s.char_sum += length;
         s.char_end += length;
         if (s.char_end > text_chars_limit) return MEMORY_FULL;
     }
-    return FILE_OK;
+    return read.result;
 }
 
 FileResult read_symbols(uint16_t handle, Staging& s) {
-    for (uint16_t n = 0; n < s.symbols; ++n) {
-        uint8_t* p = db.symbol_record_area + s.symbol_end;
-        const FileResult r = read_exact(handle, p, DESIGN_FILE_SYMBOL_SIZE);
-        if (r != FILE_OK) return r;
-        const uint8_t length = p[6];
-        const uint8_t orientation = p[7];
-        SymbolRecord rec(p);
-        if (rec.definition() < 1 || rec.definition() > s.definitions) return NOT_VALID;
+    uint8_t* records = db.symbol_record_area + s.symbol_end;
+    uint8_t* file = records + 3 * uint32_t(s.symbols);
+    const SectionRead read = read_section(handle, file, s.symbols, DesignFileSymbol::SIZE);
+    if (read.result == DISK_PROBLEM) return DISK_PROBLEM;
+    for (uint16_t n = 0; n < read.records; ++n) {
+        const DesignFileSymbol f(file + n * DesignFileSymbol::SIZE);
+        const uint16_t x_word = f.x_word();
+        const uint16_t y_word = f.y_word();
+        const uint16_t definition = f.definition();
+        const uint8_t length = f.length();
+        const uint8_t orientation = f.orientation();
+        if (definition < 1 || definition > s.definitions) return NOT_VALID;
         if (length > MAX_ITEM_TEXT_LENGTH) return NOT_VALID;
         const uint8_t capacity = length > 0 ? length : 1;
-        rec.set_orientation(orientation);
-        rec.set_length(length);
-        rec.set_capacity(capacity);
+        SymbolRecord rec(records + n * SymbolRecord::SIZE);
+        rec.set_x_word(x_word);
+        rec.set_y_word(y_word);
+        rec.set_definition(definition);
         rec.set_text(uint16_t(s.symbol_text_end));
+        rec.set_capacity(capacity);
+        rec.set_length(length);
+        rec.set_orientation(orientation);
         s.symbol_end += SymbolRecord::SIZE;
         s.symbol_text_sum += capacity;
         s.symbol_text_end += capacity;
         if (s.symbol_text_end > symbol_text_limit) return MEMORY_FULL;
     }
-    return FILE_OK;
+    return read.result;
 }
 
 FileResult read_data_section(uint16_t handle, uint8_t* at, uint32_t count) {
@@ -170,17 +214,20 @@ FileResult read_data_section(uint16_t handle, uint8_t* at, uint32_t count) {
 
 FileResult read_definitions(uint16_t handle, Staging& s) {
     for (uint16_t k = 1; k <= s.definitions; ++k) {
-        uint8_t header[DEFINITION_FILE_HEADER_SIZE];
-        FileResult r = read_exact(handle, header, sizeof header);
+        uint8_t bytes[DefinitionHeader::SIZE];
+        FileResult r = read_exact(handle, bytes, sizeof bytes);
         if (r != FILE_OK) return r;
-        std::memcpy(db.symbol_name_key, header, SYMBOL_NAME_LENGTH);
-        const uint16_t length = load_le16(header + SYMBOL_NAME_LENGTH);
+        const DefinitionHeader header(bytes);
+        std::memcpy(db.symbol_name_key, header.name(), SYMBOL_NAME_LENGTH);
+        const uint16_t length = header.body_length();
         uint16_t row = 0;
         if (!find_or_add_definition_name(row)) return SYMBOL_TABLE_FULL;
         if (row <= db.definition_count) {
             // Known by name: the copy in memory stays.
             uint32_t position = 0;
             if (!pc::dos.seek(handle, pc::DOS_SEEK_CUR, length, &position).ok) return DISK_PROBLEM;
+            // A body skipped past the end of the file is a file too short.
+            if (position > s.file_length) return NOT_VALID;
         } else {
             if (!definition_area().has_room(length)) return SYMBOL_TABLE_FULL;
             r = read_data_section(handle, definition_area().used_end(), length);
@@ -230,10 +277,14 @@ void commit(const Staging& s) {
 
 FileResult read_open_file(uint16_t handle) {
     Staging s{};
+    uint32_t start = 0;
+    if (!pc::dos.seek(handle, pc::DOS_SEEK_END, 0, &s.file_length).ok ||
+        !pc::dos.seek(handle, pc::DOS_SEEK_SET, 0, &start).ok)
+        return DISK_PROBLEM;
     FileResult r = read_header(handle, s);
     if (r != FILE_OK) return r;
-    r = check_record_room(s);
-    if (r != FILE_OK) return r;
+    if ((r = check_record_room(s)) != FILE_OK) return r;
+    if ((r = check_definition_count(s)) != FILE_OK) return r;
     s.track_end = db.track_index_used;
     s.pad_end = db.pads_used;
     s.text_end = db.text_records_used;
@@ -278,10 +329,12 @@ FileResult read_design_file(const char* name) {
 }
 
 void unmark_all_pads() {
+    if (db.pad_count == 0) return;
     for (uint16_t n = 1; n <= db.pad_count; ++n) {
         PadRecord p = pad_record(n);
-        p.set_flags(uint8_t(p.flags() & ~PAD_MARK_BIT));
+        p.set_flags(uint8_t(p.flags() & ~PAD_MARK_C));
     }
+    item_defaults.pad_default_flags = uint8_t(item_defaults.pad_default_flags & ~PAD_MARK_C);
 }
 
 bool load_design_file() {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "database/definitions.h"
+#include "filing/design_file.h"
 #include "filing/filing.h"
 #include "filing/shared_operations.h"
 #include "platform/platform.h"
@@ -56,11 +57,6 @@ struct Writer {
         std::memcpy(buffer + fill, p, count);
         fill = uint16_t(fill + count);
     }
-    void put_word(uint16_t v) {
-        uint8_t b[2];
-        store_le16(b, v);
-        put(b, 2);
-    }
     void put_byte(uint8_t v) { put(&v, 1); }
 };
 
@@ -68,25 +64,32 @@ Writer writer;
 
 void write_sections(Writer& w) {
     w.put(DESIGN_FILE_SIGNATURE, sizeof DESIGN_FILE_SIGNATURE);
-    w.put_word(db.track_count);
-    w.put_word(db.pad_count);
-    w.put_word(db.text_count);
-    w.put_word(db.symbol_count);
-    w.put_word(db.definition_count);
-    w.put_word(filing.design_header_word5);
+    uint8_t header[DesignFileHeader::SIZE];
+    DesignFileHeader(header).set(db.track_count, db.pad_count, db.text_count, db.symbol_count,
+                                 db.definition_count, filing.design_header_word5);
+    w.put(header, sizeof header);
     for (uint16_t t = 1; t <= db.track_count; ++t) w.put_byte(track_entry(t).count());
     w.put(db.pad_area, uint32_t(db.pad_count) * PadRecord::SIZE);
     for (uint16_t t = 1; t <= db.text_count; ++t) {
         const TextRecord r = text_record(t);
-        w.put(r.bytes(), 4);
-        w.put_byte(r.length());
-        w.put_byte(r.attribute());
+        uint8_t bytes[DesignFileText::SIZE];
+        const DesignFileText f(bytes);
+        f.set_x_word(r.x_word());
+        f.set_y_word(r.y_word());
+        f.set_length(r.length());
+        f.set_attribute(r.attribute());
+        w.put(bytes, sizeof bytes);
     }
     for (uint16_t s = 1; s <= db.symbol_count; ++s) {
         const SymbolRecord r = symbol_record(s);
-        w.put(r.bytes(), 6);
-        w.put_byte(r.length());
-        w.put_byte(r.orientation());
+        uint8_t bytes[DesignFileSymbol::SIZE];
+        const DesignFileSymbol f(bytes);
+        f.set_x_word(r.x_word());
+        f.set_y_word(r.y_word());
+        f.set_definition(r.definition());
+        f.set_length(r.length());
+        f.set_orientation(r.orientation());
+        w.put(bytes, sizeof bytes);
     }
     // The data runs: the areas are packed in list order, so each section is
     // the used part of its area; a block with room to spare is written by
@@ -105,8 +108,11 @@ void write_sections(Writer& w) {
     }
     for (uint16_t n = 1; n <= db.definition_count; ++n) {
         const uint16_t length = definition_body_length(n);
-        w.put(definition_row(n).name, SYMBOL_NAME_LENGTH);
-        w.put_word(length);
+        uint8_t bytes[DefinitionHeader::SIZE];
+        const DefinitionHeader h(bytes);
+        std::memcpy(h.name(), definition_row(n).name, SYMBOL_NAME_LENGTH);
+        h.set_body_length(length);
+        w.put(bytes, sizeof bytes);
         w.put(definition_body(n), length);
     }
     w.put(&settings.user_defaults.drawing_defaults, sizeof(DrawingDefaults));
@@ -184,11 +190,7 @@ bool put_new_file_in_place(const char* design, const char* temporary, const char
 
 } // namespace
 
-bool save_design_file() {
-    purge_orphan_definitions();
-    compact_design_areas();
-    if (!prompt_design_file_name()) return false;
-
+FileResult store_design_file() {
     char temporary[FILE_NAME_SIZE];
     char backup[FILE_NAME_SIZE];
     char staged[FILE_NAME_SIZE];
@@ -197,13 +199,25 @@ bool save_design_file() {
     name_variant(MASK_ALTERNATE_TEMPORARY, staged);
 
     const FileResult r = write_design_file(temporary);
+    if (r != FILE_OK) return r;
+    if (!put_new_file_in_place(filing.design_file_name, temporary, backup, staged)) {
+        pc::dos.remove(temporary);
+        return DISK_PROBLEM;
+    }
+    return FILE_OK;
+}
+
+bool save_design_file() {
+    purge_orphan_definitions();
+    compact_design_areas();
+    if (!prompt_design_file_name()) return false;
+    const FileResult r = store_design_file();
     if (r == DISK_FULL) {
         report_save_failure();
         return false;
     }
-    if (r != FILE_OK || !put_new_file_in_place(filing.design_file_name, temporary, backup, staged)) {
-        pc::dos.remove(temporary);
-        show_message(DISK_PROBLEM);
+    if (r != FILE_OK) {
+        show_message(r);
         return false;
     }
     shell.design_modified = 0;

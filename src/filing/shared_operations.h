@@ -1,18 +1,16 @@
-// Operations of the database, the view and the message line that filing
-// calls.  filing/shared_stand_ins.cpp holds weak forms of those that their
-// own subsystems do not provide yet; the subsystems' own definitions take
-// their place when linked.
+// Operations of other subsystems that filing calls: the database's
+// compaction and clearing, the view's redraw, and the library commands.
+// filing/shared_stand_ins.cpp holds weak forms of the library commands
+// until their own definitions are linked.
 #pragma once
 #include <cstdint>
 
-// Packs the three data areas (each block as large as its contents, in list
-// order from offset 0) and leaves the current-item fields past the lists.
-void compact_design_areas();
-// Empties the design: areas, counts, definitions, the kept header word and
-// design_modified; then refreshes the status line and redraws.
-bool clear_design();
-// Asks message `question` (and 73 for a modified design); true when the
-// design may go (it has then been cleared, or it held no items).
-bool confirm_discard_design(uint8_t question);
-// The full redraw of the drawing area.
-void redraw_all();
+#include "database/search.h"
+#include "filing/library.h"
+#include "render/render.h"
+
+// The library loop's commands: Add to Lib, Scan Lib (filing/library.h),
+// Erase Item, Update Def.
+bool add_symbol_to_library();
+void erase_library_entry();
+void update_symbol_definition();

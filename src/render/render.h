@@ -90,6 +90,11 @@ struct RenderState {
     // The character area that scan_text's character offset refers to.
     const uint8_t* scan_text_chars = nullptr;
     uint16_t scan_symbol = 0;
+    // The placed symbol being drawn or searched: its origin (13-bit design
+    // coordinates) and orientation byte, for transform_symbol_point.
+    uint16_t placed_symbol_x = 0;
+    uint16_t placed_symbol_y = 0;
+    uint8_t placed_symbol_attr = 0;
     // Working values of the overlay being drawn.
     int16_t grid_pitch_px = 0;
     int16_t grid_phase_x = 0;

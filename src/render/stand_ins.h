@@ -3,8 +3,9 @@
 // their place when they are linked.
 #pragma once
 
-// The selected placed symbol (render.scan_symbol) from its definition.
-void draw_symbol();
+// The symbol drawer: render/symbol_draw.h.
+#include "render/symbol_draw.h"
+
 // The menu buttons on the top row: save the pixels under them and draw
 // them; put the saved pixels back.
 void show_menu_buttons();

@@ -51,8 +51,9 @@ struct ShellState {
 
 extern ShellState shell;
 
-// The program as the front end starts it once the machine is reset:
-// start_program.
+// The program as the front end starts it once the machine is reset: each
+// program's display back-end gives its own (the EGA program's is
+// start_program).
 void program_main();
 // The program's entry from DOS: the start-up steps, the title, then the
 // main menu.  Never returns; the program ends through exit_to_dos.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database/definitions.h"
@@ -380,17 +381,74 @@ TEST(PlaceBodyPointEdges, PointsMayFallOutsideTheDesign) {
     EXPECT_EQ(p.y, 3);
 }
 
-TEST(PlaceBodyPointEdges, OriginXDropsTheLayerBitsAndOriginYIsTheWholeWord) {
-    // The y word holds no other field: a stray top bit moves the symbol's
-    // points as it moves its origin, out of the design.
+TEST(PlaceBodyPointEdges, OriginTakesTheThirteenBitCoordinatesOfBothWords) {
+    // The x word's top bits are the layer; top bits of the y word, which a
+    // file may carry, are no geometry either: the points follow the origin
+    // that the searches and the status line read.
     uint8_t raw[11] = {};
     SymbolRecord s(raw);
-    s.set_x_word(0x6000 | 100);
-    s.set_y_word(0x2000 | 100);
-    s.set_orientation(1);
-    const PlacedPoint p = place_body_point(s, 5, 0);
-    EXPECT_EQ(p.x, 100);
-    EXPECT_EQ(p.y, 0x2000 + 100 + 5);
+    struct Case {
+        uint16_t x_word, y_word;
+    };
+    const Case cases[] = {{0x6000 | 100, 0x2000 | 100}, {0xE000 | 100, 0xE000 | 100}, {100, 0x8000 | 100}};
+    for (const Case& c : cases) {
+        s.set_x_word(c.x_word);
+        s.set_y_word(c.y_word);
+        s.set_orientation(1);
+        const PlacedPoint p = place_body_point(s, 5, 0);
+        EXPECT_EQ(p.x, s.x()) << std::hex << c.y_word;
+        EXPECT_EQ(p.y, s.y() + 5) << std::hex << c.y_word;
+        EXPECT_EQ(p.y, 105);
+    }
+}
+
+TEST(PlaceBodyText, TurnsAndMirrorsWithTheSymbol) {
+    struct Case {
+        uint8_t text_turns;
+        bool text_mirrored;
+        uint8_t orientation;
+        uint8_t turns;
+        bool mirrored;
+    };
+    const Case cases[] = {
+        {0, true, 1, 3, true},    // symbol turned once
+        {0, true, 5, 3, false},   // turned once and mirrored
+        {1, false, 6, 3, true},   // turned twice and mirrored
+        {2, false, 0, 2, false},  // orientation 0 keeps the attribute
+        {3, true, 3, 0, true},    // odd turns, mirrored text: two more
+        {3, true, 2, 1, true},    // even turns: none more
+        {1, false, 4, 1, true},   // mirror alone toggles the bit only
+    };
+    for (const Case& c : cases) {
+        const uint8_t attr = text_attribute(5, c.text_turns, c.text_mirrored, 2);
+        const uint8_t got = place_body_text_attribute(attr, c.orientation);
+        EXPECT_EQ(got, text_attribute(5, c.turns, c.mirrored, 2))
+            << int(c.text_turns) << c.text_mirrored << " in " << int(c.orientation);
+    }
+}
+
+TEST(PlaceBodyText, ComposesWithTheSymbolsPointTransform) {
+    // A point of a text's glyph turned and mirrored by the text, then placed
+    // by the symbol, lands where the placed attribute alone puts it.
+    auto by_attribute = [](uint8_t attr, int x, int y) {
+        for (unsigned t = 0; t < text_angle(attr); ++t) {
+            const int nx = -y;
+            y = x;
+            x = nx;
+        }
+        if (text_mirrored(attr)) x = -x;
+        return std::pair<int, int>(x, y);
+    };
+    for (unsigned attr = 0; attr < 256; ++attr) {
+        for (uint8_t o = 0; o < 8; ++o) {
+            const uint8_t placed = place_body_text_attribute(uint8_t(attr), o);
+            EXPECT_EQ(placed & 0xC7, attr & 0xC7);  // pen and size stay
+            const auto [tx, ty] = by_attribute(uint8_t(attr), 3, 1);
+            const PlacedPoint p = place_body_point(int16_t(tx), int16_t(ty), o, 0, 0);
+            EXPECT_EQ(std::make_pair(int(p.x), int(p.y)), by_attribute(placed, 3, 1))
+                << attr << " " << int(o);
+        }
+    }
 }
 
 TEST(SymbolNameKey, TypedNamesBecomeUpperCaseAndBlankPadded) {

@@ -51,52 +51,52 @@ class EndToEnd : public ::testing::Test {
     fs::path dir;
 };
 
-TEST_F(EndToEnd, EgaProgramShowsItsStartScreenAndEndsOnAKey) {
+TEST_F(EndToEnd, EgaProgramShowsItsTitleAndMainMenuAndExitsToDos) {
     const std::string script =
         "wait 1s\n"
-        "screenshot before.png\n"
-        "tap Space\n"
+        "screenshot title.png\n"
+        "wait 2s\n"
+        "textdump menu.txt\n"
+        "screenshot menu.png\n"
+        "tap 5\n"
         "wait 1s\n";
     ASSERT_EQ(run("designer-ega", script, "--screenshot end.png --text-dump end.txt --tone-log tones.txt"), 0)
         << read_text(dir / "stderr.txt");
-    std::vector<std::string> text = lines_of(read_text(dir / "end.txt"));
+    std::vector<std::string> text = lines_of(read_text(dir / "menu.txt"));
     ASSERT_EQ(text.size(), 25u);
-    EXPECT_EQ(text[1], "  VORTEL");
-    EXPECT_EQ(text[3], "  The editor's start-up is not built yet.");
-    EXPECT_EQ(text[5], "  Press any key to return to DOS.");
+    EXPECT_EQ(text[5], std::string(30, ' ') + "\u2551VORTEL - MAINMENU\u2551");
+    EXPECT_EQ(text[10], std::string(27, ' ') + "1. Design layout.");
+    EXPECT_EQ(text[14], std::string(27, ' ') + "5. Exit to DOS.");
+    EXPECT_EQ(text[19], std::string(27, ' ') + "Enter function number :");
     EXPECT_EQ(text[0], "");
     EXPECT_EQ(text[24], "");
 
+    // The title: the frame at the screen's edge and the name, on black.
     int w = 0, h = 0;
     std::vector<uint32_t> rgb;
-    ASSERT_TRUE(host::read_png((dir / "end.png").c_str(), &w, &h, &rgb));
+    ASSERT_TRUE(host::read_png((dir / "title.png").c_str(), &w, &h, &rgb));
     ASSERT_EQ(w, 640);
     ASSERT_EQ(h, 350);
-    // "VORTEL" in bright white in the cells of row 1 from column 2; the
-    // rest of the screen is black except the other two lines and the cursor.
-    int lit = 0, other = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint32_t p = rgb[y * w + x];
-            if (y >= 14 && y < 28 && x >= 16 && x < 64) lit += p == 0xFFFFFF;
-            else if (y < 42 || y >= 84) other += p != 0;
-        }
-    EXPECT_GT(lit, 40);
-    EXPECT_EQ(other, 0);
-    // The screenshot taken by the script shows the same screen.
-    int w2 = 0, h2 = 0;
-    std::vector<uint32_t> rgb2;
-    ASSERT_TRUE(host::read_png((dir / "before.png").c_str(), &w2, &h2, &rgb2));
-    EXPECT_EQ(rgb2, rgb);
+    EXPECT_NE(rgb[0], 0u);
+    EXPECT_EQ(rgb[2 * w + 2], 0u);
+    // The menu: white on blue text.
+    ASSERT_TRUE(host::read_png((dir / "menu.png").c_str(), &w, &h, &rgb));
+    ASSERT_EQ(w, 640);
+    EXPECT_EQ(rgb[0], 0x0000AAu);
+    // After the exit: text mode, cleared.
+    text = lines_of(read_text(dir / "end.txt"));
+    ASSERT_EQ(text.size(), 25u);
+    for (const std::string& line : text) EXPECT_EQ(line, "");
     EXPECT_EQ(read_text(dir / "tones.txt"), "# start_us divisor frequency_hz duration_us\n");
 }
 
-TEST_F(EndToEnd, CgaProgramRunsTheSameStartScreen) {
+TEST_F(EndToEnd, CgaProgramStopsAtStartUpWithAMessage) {
     ASSERT_EQ(run("designer-cga", "tap Return\n", "--screenshot end.png --text-dump end.txt"), 0)
         << read_text(dir / "stderr.txt");
     std::vector<std::string> text = lines_of(read_text(dir / "end.txt"));
     ASSERT_EQ(text.size(), 25u);
     EXPECT_EQ(text[1], "  VORTEL");
+    EXPECT_EQ(text[3], "  The CGA display back-end is not complete: the editor cannot start.");
     EXPECT_EQ(text[5], "  Press any key to return to DOS.");
     int w = 0, h = 0;
     std::vector<uint32_t> rgb;

@@ -1,5 +1,6 @@
-// The program's entry until its start-up exists: a text screen that says
-// so, a key, and back to DOS.
+// The CGA program's entry while its display back-end lacks the message
+// row's cell moves, the line editor's cursor and the menus in CGA
+// geometry: a text screen that says so, a key, and back to DOS.
 #include "pc/machine.h"
 #include "shell/shell.h"
 
@@ -17,7 +18,7 @@ void put_text(uint8_t row, uint8_t column, const char* text, uint8_t attribute) 
 void program_main() {
     pc::video_bios.set_mode(3);
     put_text(1, 2, "VORTEL", 0x0F);
-    put_text(3, 2, "The editor's start-up is not built yet.", 0x07);
+    put_text(3, 2, "The CGA display back-end is not complete: the editor cannot start.", 0x07);
     put_text(5, 2, "Press any key to return to DOS.", 0x07);
     pc::video_bios.set_cursor(5, 34);
     pc::bios_keyboard.read();

@@ -1,0 +1,192 @@
+// Placed symbols: a definition's tracks, texts and pins drawn through the
+// symbol's origin, quarter turns and mirror.
+#include "render/symbol_draw.h"
+
+#include <algorithm>
+
+#include "database/database.h"
+#include "display/display.h"
+#include "render/render.h"
+#include "render/text.h"
+#include "settings/settings.h"
+
+namespace {
+
+constexpr uint8_t PIN_COLOUR = 3;
+
+constexpr uint8_t VARIANT_TALL_RECT = 4;  // E; F, G, H follow
+constexpr uint8_t VARIANT_FINGER_UP = 8;  // I; J left, K down, L right
+constexpr uint8_t VARIANT_FINGER_LEFT = 9;
+constexpr uint8_t VARIANT_FINGER_RIGHT = 11;
+
+// B, D, F and H have a drill hole.
+constexpr bool pad_variant_drilled(uint8_t v) { return v < VARIANT_FINGER_UP && (v & 1) != 0; }
+
+} // namespace
+
+uint8_t rotate_pad_shape(uint8_t variant, uint8_t orientation) {
+    const uint8_t turns = orientation & ORIENT_TURNS_MASK;
+    if (variant < VARIANT_TALL_RECT) return variant;
+    if (variant < VARIANT_FINGER_UP) return (turns & 1) ? uint8_t(variant ^ 2) : variant;
+    if (variant >= PAD_VARIANT_COUNT) return variant;  // no shape: nothing to turn
+    uint8_t v = uint8_t(VARIANT_FINGER_UP + ((variant - VARIANT_FINGER_UP + turns) & 3));
+    if ((orientation & ORIENT_MIRRORED) && (v == VARIANT_FINGER_LEFT || v == VARIANT_FINGER_RIGHT))
+        v = v == VARIANT_FINGER_LEFT ? VARIANT_FINGER_RIGHT : VARIANT_FINGER_LEFT;
+    return v;
+}
+
+PlacedPoint transform_symbol_point(int16_t x, int16_t y) {
+    return place_body_point(x, y, render.placed_symbol_attr, render.placed_symbol_x, render.placed_symbol_y);
+}
+
+void set_placed_symbol(SymbolRecord s) {
+    render.placed_symbol_x = s.x();
+    render.placed_symbol_y = s.y();
+    render.placed_symbol_attr = s.orientation();
+}
+
+namespace {
+
+// Whether pixels around (x1, y1)..(x2, y2), widened by margin, all lie off
+// the drawing surface: such a part is passed over before anything is
+// programmed for it.
+bool off_surface(int x1, int y1, int x2, int y2, int margin) {
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    return x2 + margin < 0 || y2 + margin < 0 || x1 - margin >= display_params.screen_width ||
+           y1 - margin >= display.drawing_height;
+}
+
+// The colour selected for the symbol's parts.  Parts of one colour follow
+// one another, so the write state is programmed only when the colour
+// changes, and again after a drill hole (which selects erasing).
+struct PartColour {
+    int selected = -1;
+    void select(uint8_t colour) {
+        if (colour == selected) return;
+        select_item_colour(colour);
+        selected = colour;
+    }
+    void forget() { selected = -1; }
+};
+
+// The body of a placed symbol, or null when its definition number names no
+// loaded row.
+uint8_t* body_of(SymbolRecord s) {
+    const uint16_t n = s.definition();
+    if (n == 0 || n > db.definition_count || n > MAX_DEFINITIONS) return nullptr;
+    if (definition_row(n).start == DEFINITION_NOT_LOADED) return nullptr;
+    return definition_body(n);
+}
+
+// One body segment: discs at both ends and the thick segment between, as a
+// design track's segment.
+void draw_body_segment(PlacedPoint a, PlacedPoint b, uint8_t half_width) {
+    display.seg_x1 = a.x;
+    display.seg_y1 = a.y;
+    display.seg_x2 = b.x;
+    display.seg_y2 = b.y;
+    const uint8_t pen = scale_size(half_width);
+    const SegmentPixels p = transform_segment();
+    if (off_surface(p.x1, p.y1, p.x2, p.y2, pen + 2)) return;
+    display.pen_half_width = pen;
+    if (pen > 0) {
+        display.seg_x1 = p.x1;
+        display.seg_y1 = p.y1;
+        fill_disc();
+        display.seg_x1 = p.x2;
+        display.seg_y1 = p.y2;
+        fill_disc();
+        display.seg_x1 = p.x1;
+        display.seg_y1 = p.y1;
+        display.seg_x2 = p.x2;
+        display.seg_y2 = p.y2;
+    }
+    draw_thick_segment();
+}
+
+// The tracks from p on; gives the first text.
+uint8_t* draw_body_tracks(uint8_t* p, unsigned count, PartColour& part) {
+    for (unsigned i = 0; i < count; ++i) {
+        const DefinitionTrack t(p);
+        const uint8_t colour = settings.layer_display[t.layer()];
+        if (colour != 0) {
+            part.select(colour);
+            PlacedPoint a = transform_symbol_point(t.point_x(0), t.point_y(0));
+            for (unsigned j = 0; j < t.segments(); ++j) {
+                const PlacedPoint b = transform_symbol_point(t.point_x(j + 1), t.point_y(j + 1));
+                draw_body_segment(a, b, t.half_width(j));
+                a = b;
+            }
+        }
+        p = t.next();
+    }
+    return p;
+}
+
+// The texts from p on.
+void draw_body_texts(uint8_t* p, unsigned count, PartColour& part) {
+    for (unsigned i = 0; i < count; ++i) {
+        const DefinitionText t(p);
+        const uint8_t colour = settings.layer_display[t.layer()];
+        if (colour != 0) {
+            part.select(colour);
+            uint8_t attribute = t.attribute();
+            if (render.placed_symbol_attr != 0)
+                attribute = rotate_text_attribute(attribute, render.placed_symbol_attr);
+            text_draw.text_length = t.length();
+            text_draw.text_attribute = attribute;
+            text_draw.text_chars = t.chars();
+            text_draw.text_size_shift = uint8_t(text_size_code(attribute) + 1);
+            display.pen_half_width = scale_size(uint8_t(2 * text_pen_code(attribute)));
+            const PlacedPoint origin = transform_symbol_point(t.x(), t.y());
+            text_draw.text_origin_x = origin.x;
+            text_draw.text_origin_y = origin.y;
+            draw_stroke_text();
+        }
+        p = t.next();
+    }
+}
+
+void draw_body_pins(uint8_t* p, unsigned count, uint8_t symbol_layer, PartColour& part) {
+    for (unsigned i = 0; i < count; ++i, p += DefinitionPad::SIZE) {
+        const DefinitionPad pin(p);
+        if (pin.mark_c()) continue;
+        uint8_t colour = PIN_COLOUR;
+        if (pin.single_layer()) {
+            colour = settings.layer_display[symbol_layer];
+            if (colour == 0) continue;
+        }
+        const PlacedPoint at = transform_symbol_point(pin.x(), pin.y());
+        // The widest shape reaches 5R from its centre (R with the solder
+        // resist's enlargement at most); a hole may be wider than its pin.
+        const int x = transform_coordinate(at.x, view.view_origin_x);
+        const int y = transform_coordinate(at.y, view.view_origin_y);
+        const int shape = 5 * (scale_size(pin.outside_size()) + settings.solder_resist_size);
+        if (off_surface(x, y, x, y, std::max(shape, int(scale_size(pin.hole_size()))) + 2)) continue;
+        part.select(colour);
+        uint8_t variant = pin.variant();
+        if (render.placed_symbol_attr != 0) variant = rotate_pad_shape(variant, render.placed_symbol_attr);
+        display.seg_x1 = at.x;
+        display.seg_y1 = at.y;
+        draw_pad_shape(variant, pin.outside_size(), pin.hole_size(), colour);
+        if (pad_variant_drilled(variant)) part.forget();
+    }
+}
+
+} // namespace
+
+void draw_symbol() {
+    const SymbolRecord s = symbol_at(render.scan_symbol);
+    uint8_t* body = body_of(s);
+    if (body == nullptr) return;
+    set_placed_symbol(s);
+    const DefinitionBodyHeader header(body);
+    PartColour part;
+    uint8_t* p = header.first_part();
+    if (settings.user_defaults.pads_only != 1) {
+        p = draw_body_tracks(p, header.track_count(), part);
+        draw_body_texts(p, header.text_count(), part);
+    }
+    draw_body_pins(header.first_pad(), header.pad_count(), s.layer(), part);
+}

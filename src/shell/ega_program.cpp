@@ -1,0 +1,4 @@
+// The EGA program's entry as the front end starts it.
+#include "shell/shell.h"
+
+void program_main() { start_program(); }
