@@ -330,6 +330,7 @@ constexpr StrokeFont build_font() {
             if (y > box.y2) box.y2 = static_cast<int8_t>(y);
         });
         // Each stroke of k points draws k - 1 segments.
+        if (points - 1 - lifts > STROKE_FONT_MAX_SEGMENTS) throw "too many segments in a glyph";
         f.glyph_segment_counts[g.code] = static_cast<uint8_t>(points - 1 - lifts);
         f.glyph_boxes[g.code] = box;
     }

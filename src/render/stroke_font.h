@@ -17,6 +17,8 @@ inline constexpr uint8_t GLYPH_PEN_UP = 0x80;
 // Characters 0x21 to 0xAF and 0xE0 to 0xFE have glyphs.
 inline constexpr int STROKE_FONT_GLYPH_COUNT = 174;
 inline constexpr int STROKE_FONT_POINT_BYTES = 2925;
+// The most segments of one glyph.
+inline constexpr int STROKE_FONT_MAX_SEGMENTS = 17;
 
 // The smallest box around a glyph's points, in font units.
 struct GlyphBox {

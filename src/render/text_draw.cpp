@@ -1,4 +1,6 @@
 // Text drawing with the stroke font.
+#include <algorithm>
+
 #include "database/database.h"
 #include "database/records.h"
 #include "display/display.h"
@@ -59,38 +61,94 @@ uint32_t character_area_size(const uint8_t* area) {
     return 0x10000;
 }
 
+// Where the pixel box of a design box (clamped into the design area, where
+// everything of a text lies), widened by the pen, falls on the drawing
+// surface.
+enum class BoxPlace { off, partly_on, wholly_on };
+
+BoxPlace place_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int pen) {
+    int px1 = transform_coordinate(int16_t(clamp_box(x1)), view.view_origin_x) - pen;
+    int px2 = transform_coordinate(int16_t(clamp_box(x2)), view.view_origin_x) + pen;
+    int py1 = transform_coordinate(int16_t(clamp_box(y1)), view.view_origin_y) - pen;
+    int py2 = transform_coordinate(int16_t(clamp_box(y2)), view.view_origin_y) + pen;
+    const int w = display_params.screen_width, h = display.drawing_height;
+    if (px2 < 0 || px1 >= w || py2 < 0 || py1 >= h) return BoxPlace::off;
+    if (px1 >= 0 && px2 < w && py1 >= 0 && py2 < h) return BoxPlace::wholly_on;
+    return BoxPlace::partly_on;
+}
+
+// Where a text of n characters can show: every glyph point lies within
+// x -6..6, y -10..10 font units of its origin, the greeked box within half
+// an advance and half a cell of the origins.
+BoxPlace place_text(int32_t ox, int32_t oy, uint16_t base_advance, uint8_t attr, uint8_t s, uint8_t n,
+                    int pen) {
+    const int32_t p = text_pen_code(attr);
+    const int32_t a = text_advance_of(base_advance, s, uint8_t(p));
+    const int32_t reach_x = std::max<int32_t>(6 << s, a / 2), reach_y = std::max<int32_t>(10 << s, (4 << s) + p);
+    int32_t x1 = -reach_x, x2 = a * (n - 1) + reach_x, y1 = -reach_y, y2 = reach_y;
+    orient_box(x1, y1, x2, y2, text_angle(attr), text_mirrored(attr));
+    return place_box(ox + x1, oy + y1, ox + x2, oy + y2, pen);
+}
+
+// The discs and segments drawn for one character, in pixels, each kept as
+// one key (a segment with its end points in a fixed order).
+struct DrawnParts {
+    uint32_t discs[2 * STROKE_FONT_MAX_SEGMENTS];
+    uint64_t segments[STROKE_FONT_MAX_SEGMENTS];
+    int disc_count = 0, segment_count = 0;
+
+    static uint32_t point_key(int16_t x, int16_t y) { return (uint32_t(uint16_t(x)) << 16) | uint16_t(y); }
+
+    // True when the disc is new (and now noted).
+    bool add_disc(int16_t x, int16_t y) {
+        const uint32_t key = point_key(x, y);
+        for (int i = 0; i < disc_count; ++i)
+            if (discs[i] == key) return false;
+        discs[disc_count++] = key;
+        return true;
+    }
+    // The same for a segment, in either direction.
+    bool add_segment(const SegmentPixels& s) {
+        uint32_t a = point_key(s.x1, s.y1), b = point_key(s.x2, s.y2);
+        const uint64_t key = a < b ? (uint64_t(a) << 32) | b : (uint64_t(b) << 32) | a;
+        for (int i = 0; i < segment_count; ++i)
+            if (segments[i] == key) return false;
+        segments[segment_count++] = key;
+        return true;
+    }
+};
+
 enum class GlyphResult { drawn, text_ends };
 
 // Draw one glyph at the current origin; text_ends when one of its points
 // leaves the design area (the whole text stops there).
-GlyphResult draw_glyph(uint8_t code, uint8_t turns, bool mirrored, uint8_t s) {
+GlyphResult draw_glyph(uint8_t code, uint8_t turns, bool mirrored, uint8_t s, bool cull) {
     const int32_t ox = text_draw.text_origin_x, oy = text_draw.text_origin_y;
     DisplayState& d = display;
     const int pen = d.pen_half_width;
 
-    // The character's box in design units, oriented.
-    const GlyphBox& g = stroke_font.glyph_boxes[code];
-    int32_t bx1 = g.x1, by1 = g.y1, bx2 = g.x2, by2 = g.y2;
-    orient_box(bx1, by1, bx2, by2, turns, mirrored);
-    bx1 = ox + bx1 * (1 << s);
-    bx2 = ox + bx2 * (1 << s);
-    by1 = oy + by1 * (1 << s);
-    by2 = oy + by2 * (1 << s);
-    const bool box_in_design = inside_design(bx1) && inside_design(bx2) && inside_design(by1) &&
-                               inside_design(by2);
-
     // Nothing of the character shows when its box, widened by the pen,
-    // lies wholly off the drawing surface.
-    bool visible = true;
-    if (box_in_design) {
-        int px1 = transform_coordinate(int16_t(bx1), view.view_origin_x) - pen;
-        int px2 = transform_coordinate(int16_t(bx2), view.view_origin_x) + pen;
-        int py1 = transform_coordinate(int16_t(by1), view.view_origin_y) - pen;
-        int py2 = transform_coordinate(int16_t(by2), view.view_origin_y) + pen;
-        visible = px2 >= 0 && px1 < display_params.screen_width && py2 >= 0 && py1 < d.drawing_height;
-        if (!visible) return GlyphResult::drawn;
+    // lies wholly off the drawing surface (the box of a character that
+    // leaves the design area is not trusted: its strokes end the text).
+    if (cull) {
+        const GlyphBox& g = stroke_font.glyph_boxes[code];
+        int32_t bx1 = g.x1, by1 = g.y1, bx2 = g.x2, by2 = g.y2;
+        orient_box(bx1, by1, bx2, by2, turns, mirrored);
+        bx1 = ox + bx1 * (1 << s);
+        bx2 = ox + bx2 * (1 << s);
+        by1 = oy + by1 * (1 << s);
+        by2 = oy + by2 * (1 << s);
+        if (inside_design(bx1) && inside_design(bx2) && inside_design(by1) && inside_design(by2) &&
+            place_box(bx1, by1, bx2, by2, pen) == BoxPlace::off)
+            return GlyphResult::drawn;
     }
 
+    // Small glyphs at high zooms fall onto few pixels, and the joints of a
+    // stroke repeat their discs: a disc or a segment with the same pixels as
+    // one drawn already for this character changes nothing again, unless the
+    // writes toggle (XOR), where every part counts.
+    const bool toggling = d.gc_function == GC_FUNCTION_XOR || d.xor_2bit != 0;
+    DrawnParts drawn;
     const uint8_t* p = stroke_font.glyph_points + stroke_font.glyph_offsets[code];
     const uint8_t n = stroke_font.glyph_segment_counts[code];
     int x1 = int8_t(p[0]), y1 = int8_t(p[1]);
@@ -110,21 +168,23 @@ GlyphResult draw_glyph(uint8_t code, uint8_t turns, bool mirrored, uint8_t s) {
         int32_t dx2 = ox + x2 * (1 << s), dy2 = oy + y2 * (1 << s);
         if (!inside_design(dx1) || !inside_design(dy1) || !inside_design(dx2) || !inside_design(dy2))
             return GlyphResult::text_ends;
-        if (visible) {
+        {
             d.seg_x1 = int16_t(dx1);
             d.seg_y1 = int16_t(dy1);
             d.seg_x2 = int16_t(dx2);
             d.seg_y2 = int16_t(dy2);
             SegmentPixels px = transform_segment();
             if (d.pen_half_width > 0) {
-                fill_disc();
-                d.seg_x1 = px.x2;
-                d.seg_y1 = px.y2;
-                fill_disc();
-                d.seg_x1 = px.x1;
-                d.seg_y1 = px.y1;
+                if (toggling || drawn.add_disc(px.x1, px.y1)) fill_disc();
+                if (toggling || drawn.add_disc(px.x2, px.y2)) {
+                    d.seg_x1 = px.x2;
+                    d.seg_y1 = px.y2;
+                    fill_disc();
+                    d.seg_x1 = px.x1;
+                    d.seg_y1 = px.y1;
+                }
             }
-            draw_thick_segment();
+            if (toggling || drawn.add_segment(px)) draw_thick_segment();
         }
         x1 = x2;
         y1 = y2;
@@ -149,10 +209,14 @@ void draw_stroke_text() {
         return;
     }
 
+    // Characters are culled one by one only when the text is partly off
+    // the drawing surface.
+    const bool cull = place_text(t.text_origin_x, t.text_origin_y, t.text_base_advance, attr, s,
+                                 t.text_length, display.pen_half_width) != BoxPlace::wholly_on;
     for (uint8_t i = 0; i < t.text_length; ++i) {
         const uint8_t code = t.text_chars[i];
         if (code != 0x20 && has_glyph(code)) {
-            if (draw_glyph(code, turns, mirrored, s) == GlyphResult::text_ends) return;
+            if (draw_glyph(code, turns, mirrored, s, cull) == GlyphResult::text_ends) return;
         }
         if (i + 1 == t.text_length) break;
         const int16_t a = int16_t(t.text_advance);
@@ -197,6 +261,13 @@ void draw_text_record() {
     if (area == nullptr || uint32_t(rec.chars()) + length > character_area_size(area)) return;
     const uint8_t colour = settings.layer_display[layer];
     if (colour == 0) return;
+    // A text wholly off the drawing surface is passed over before anything
+    // is programmed for it.
+    const uint8_t pen = scale_size(uint8_t(2 * rec.pen_code()));
+    const uint8_t s = uint8_t(rec.size_code() + 1);
+    if (place_text(rec.x(), rec.y(), text_draw.text_base_advance, rec.attribute(), s, length, pen) ==
+        BoxPlace::off)
+        return;
     select_item_colour(colour);
 
     TextDrawState& t = text_draw;
@@ -205,8 +276,8 @@ void draw_text_record() {
     t.text_length = length;
     t.text_origin_x = int16_t(rec.x());
     t.text_origin_y = int16_t(rec.y());
-    display.pen_half_width = scale_size(uint8_t(2 * rec.pen_code()));
-    t.text_size_shift = uint8_t(rec.size_code() + 1);
+    display.pen_half_width = pen;
+    t.text_size_shift = s;
     draw_stroke_text();
 }
 

@@ -215,6 +215,41 @@ TEST_F(TextDraw, EverySizeAngleAndMirrorMatchesTheStrokes) {
     EXPECT_GT(compared, 100);
 }
 
+TEST_F(TextDraw, XorDrawingTogglesEveryPartAndTwiceLeavesNothing) {
+    // In XOR every disc and segment counts, also where a joint's disc or a
+    // whole segment falls on pixels drawn already for the character.
+    std::string all = every_glyph();
+    struct View {
+        int ox, oy;
+        uint16_t zoom;
+    };
+    for (const View& v : {View{3900, 3950, 0}, View{3000, 3600, 2}, View{3000, 3600, 3}})
+        for (uint8_t pen : {uint8_t(0), uint8_t(5)}) {
+            SCOPED_TRACE(::testing::Message() << "zoom " << v.zoom << " pen " << int(pen));
+            TextCase c{all.substr(40, 50), 4000, 4000, pen, 0, false, 0};
+            unit_view(int16_t(v.ox), int16_t(v.oy), v.zoom);
+            fresh();
+            unit_view(int16_t(v.ox), int16_t(v.oy), v.zoom);
+            set_xor_mode();
+            set_draw_colour(1);
+            std::string storage = c.chars;
+            set_text(c, storage);
+            draw_stroke_text();
+            Pixels got = drawn_pixels();
+            set_text(c, storage);
+            draw_stroke_text();
+            EXPECT_TRUE(drawn_pixels().empty());
+
+            fresh();
+            unit_view(int16_t(v.ox), int16_t(v.oy), v.zoom);
+            set_xor_mode();
+            set_draw_colour(1);
+            reference_draw(c);
+            EXPECT_EQ(got, drawn_pixels());
+            EXPECT_FALSE(got.empty());
+        }
+}
+
 TEST_F(TextDraw, CharactersOffTheScreenAreSkippedWithoutLosingVisibleStrokes) {
     // A long text of every glyph crossing the screen edges at zoom 0 and 1.
     std::string all = every_glyph();
