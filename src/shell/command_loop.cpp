@@ -5,6 +5,8 @@
 
 #include "database/search.h"
 #include "display/display.h"
+#include "editors/pad_editor.h"
+#include "editors/text_editor.h"
 #include "editors/track_editor.h"
 #include "pc/cpu.h"
 #include "pc/keyboard.h"
@@ -37,6 +39,10 @@ struct DefaultEntries {
     DefaultEntries() {
         function_key_entries[KEY_F1] = edit_track;
         function_key_entries[KEY_F2] = new_track;
+        function_key_entries[KEY_F3] = edit_pad;
+        function_key_entries[KEY_F4] = new_pad;
+        function_key_entries[KEY_F5] = edit_text;
+        function_key_entries[KEY_F6] = new_text;
         function_key_entries[KEY_SHIFT_F4] = run_status_screen;
     }
 } default_entries;
