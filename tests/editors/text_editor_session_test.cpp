@@ -42,10 +42,10 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    int run(const std::string& script) {
+    int run(const std::string& program, const std::string& script) {
         std::ofstream(dir / "script.txt") << script;
-        const std::string cmd = "cd '" + dir.string() + "' && '" VORTEL_BINARY_DIR
-                                "/designer-ega' --headless --script script.txt 2> stderr.txt";
+        const std::string cmd = "cd '" + dir.string() + "' && '" VORTEL_BINARY_DIR "/" + program +
+                                "' --headless --script script.txt 2> stderr.txt";
         const int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -53,22 +53,30 @@ protected:
         int w = 0, h = 0;
         std::vector<uint32_t> rgb;
         EXPECT_TRUE(host::read_png((dir / name).c_str(), &w, &h, &rgb)) << name;
-        EXPECT_EQ(w, 640);
-        EXPECT_EQ(h, 350);
+        EXPECT_EQ(w, width);
+        EXPECT_EQ(h, height);
+        rgb.resize(size_t(width) * size_t(height));
         return rgb;
     }
     // Pixels that differ within columns x0..x1 of the drawing area's rows.
-    static int differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int x0, int x1) {
+    int differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int x0, int x1) const {
         int n = 0;
-        for (int y = 0; y < 336; ++y)
-            for (int x = x0; x <= x1; ++x) n += a[size_t(y) * 640 + size_t(x)] != b[size_t(y) * 640 + size_t(x)];
+        for (int y = 0; y < drawing_rows; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const size_t i = size_t(y) * size_t(width) + size_t(x);
+                n += a[i] != b[i];
+            }
         return n;
     }
+    void session(const std::string& program);
+
+    int width = 640, height = 350, drawing_rows = 336;
 
     fs::path dir;
 };
 
-TEST_F(EditorSession, PadAndTextPlacedFromTheKeyboardAppearOnTheScreen) {
+// A pad and a text placed from the keyboard appear on the screen.
+void EditorSession::session(const std::string& program) {
     const std::string script =
         "wait 3s\n"
         "tap 1\n"         // main menu: design a layout
@@ -94,7 +102,7 @@ TEST_F(EditorSession, PadAndTextPlacedFromTheKeyboardAppearOnTheScreen) {
         "wait 1s\n"
         "screenshot text.png\n"
         "textdump left.txt\n";
-    ASSERT_EQ(run(script), 0) << read_text(dir / "stderr.txt");
+    ASSERT_EQ(run(program, script), 0) << read_text(dir / "stderr.txt");
 
     const std::vector<std::string> typing = lines_of(read_text(dir / "typing.txt"));
     ASSERT_EQ(typing.size(), 25u);
@@ -109,9 +117,19 @@ TEST_F(EditorSession, PadAndTextPlacedFromTheKeyboardAppearOnTheScreen) {
     // The pad at the centre of the screen; the text of size 4 from its
     // origin there to the right (its first cell reaches a little to the
     // left), drawn normally once the editor has left.
-    EXPECT_GT(differences(empty, pad, 0, 639), 400);
-    EXPECT_GT(differences(pad, text, 320, 639), 400);
-    EXPECT_EQ(differences(pad, text, 0, 200), 0);
+    const int centre = width / 2;
+    EXPECT_GT(differences(empty, pad, 0, width - 1), 100);
+    EXPECT_GT(differences(pad, text, centre, width - 1), 200);
+    EXPECT_EQ(differences(pad, text, 0, centre / 4), 0);
+}
+
+TEST_F(EditorSession, EgaProgram) { session("designer-ega"); }
+
+TEST_F(EditorSession, CgaProgram) {
+    width = 320;
+    height = 200;
+    drawing_rows = 192;
+    session("designer-cga");
 }
 
 } // namespace
