@@ -395,12 +395,23 @@ TEST_F(CommandLoop, HundredThousandCommandsLeaveTheStackDepthUnchanged) {
     // again by the kind entered last), F1 inside the editor, Esc.
     const char* round[] = {"F2", "Return", "x", "Return", "i", "Esc", "x", "i", "Return", "F1", "Esc", "i"};
     int rounds = 0;
+    uintptr_t first_lowest[2] = {}, first_highest[2] = {};
     while (commands < 100000) {
         for (const char* k : round) {
             ASSERT_TRUE(runner.tap(k));
             ++commands;
         }
         ++rounds;
+        if (rounds == 1) {
+            // One round reaches the editor through each of its entries, whose
+            // frames may differ in size (they do in sanitized builds): the
+            // depths it saw are the ones every later pass must keep.
+            settle();
+            for (int e : {EDITOR_NONE, EDITOR_TRACK}) {
+                first_lowest[e] = record.lowest_frame[e];
+                first_highest[e] = record.highest_frame[e];
+            }
+        }
         if (rounds % 50 == 0) {
             settle();
             // Keep the design from filling up.
@@ -416,7 +427,10 @@ TEST_F(CommandLoop, HundredThousandCommandsLeaveTheStackDepthUnchanged) {
     EXPECT_GE(record.passes, 100000u);
     for (int e : {EDITOR_NONE, EDITOR_TRACK}) {
         EXPECT_NE(record.lowest_frame[e], 0u) << e;
-        EXPECT_EQ(record.lowest_frame[e], record.highest_frame[e]) << e;
+        EXPECT_EQ(record.lowest_frame[e], first_lowest[e]) << e;
+        EXPECT_EQ(record.highest_frame[e], first_highest[e]) << e;
+        // Within one entry's depth of each other.
+        EXPECT_LE(record.highest_frame[e] - record.lowest_frame[e], 512u) << e;
     }
     EXPECT_EQ(shell.active_editor, EDITOR_NONE);
 }
