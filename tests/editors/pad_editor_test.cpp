@@ -332,3 +332,55 @@ TEST_F(PadEditor, CurrentBringsTheCursorBackToThePad) {
 
 } // namespace
 } // namespace editor_test
+
+namespace editor_test {
+namespace {
+
+// The pad and text menus of the mode button feed the editors the same keys.
+class EditorMenus : public EditorTest {
+protected:
+    void configure() override {
+        ui.menu_manager_state = MENU_BUTTONS_SHOWN;
+        platform.has_mouse = 1;
+        settings.user_defaults.pointer_speed = 2;
+    }
+    // The cursor by (dx, dy) pixels, dy upwards.
+    void move(int dx, int dy) {
+        const int mx = dx == 0 ? 0 : (dx > 0 ? dx + 1 : dx - 1);
+        const int my = dy == 0 ? 0 : (dy > 0 ? -(dy + 1) : -(dy - 1));
+        runner.mouse_move(mx, my);
+        settle();
+    }
+    void move_to(int x, int y) { move(x - cursor.cursor_screen_x, y - cursor.cursor_screen_y); }
+    static constexpr int MODE_BUTTON_X = 320, BUTTON_Y = 330, ROW = 14;
+};
+
+TEST_F(EditorMenus, PadVariantMenuSetsTheVariant) {
+    tap("F4");
+    ASSERT_EQ(shell.active_editor, EDITOR_PAD);
+    move_to(MODE_BUTTON_X, BUTTON_Y);  // the pad menu opens on its first row
+    move(0, -3 * ROW);                 // row 4, "Variant"
+    tap("Return");
+    move(0, 2 * ROW);                  // the variant menu, from row 5 to row 3
+    tap("Return");
+    EXPECT_EQ(ui.menu_manager_state, MENU_BUTTONS_SHOWN);
+    EXPECT_EQ(pad_record(1).variant(), 2);
+    EXPECT_EQ(shell.active_editor, EDITOR_PAD);
+    EXPECT_EQ(db.pad_count, 1);
+}
+
+TEST_F(EditorMenus, TextMenuFlipsTheText) {
+    tap("F6");
+    type("AB");
+    tap("Return");
+    ASSERT_EQ(shell.active_editor, EDITOR_TEXT);
+    move_to(MODE_BUTTON_X, BUTTON_Y);
+    move(0, -6 * ROW);  // row 7, "Flip"
+    tap("Return");
+    EXPECT_EQ(ui.menu_manager_state, MENU_BUTTONS_SHOWN);
+    EXPECT_TRUE(text_record(1).mirrored());
+    EXPECT_EQ(shell.active_editor, EDITOR_TEXT);
+}
+
+} // namespace
+} // namespace editor_test
