@@ -410,3 +410,55 @@ TEST(DecoderResample, SquareGridKeepsEveryDotInItsPlace) {
 }
 
 } // namespace
+
+namespace {
+
+// Damaged copies of good prints: every one decodes or is refused at an
+// offset inside the stream, and never reads or writes outside it (the
+// sanitized build checks).
+TEST(DecoderFile, DamagedStreamsDecodeOrAreRefusedCleanly) {
+    PrintStream nine, twentyfour, raster;
+    nine.reset();
+    for (int i = 0; i < 3; ++i) nine.feed(1);
+    nine.line_9pin({0xFC, 0x80, 0x24, 0xFC}).feed(1).line_9pin({0xB4, 0x48}).feed(16).form_feed().reset();
+    twentyfour.reset().line_24pin({0xFF, 0x00, 0x81, 0x80, 0x00, 0x00}).cr().line_24pin({0x01, 0x02, 0x03});
+    twentyfour.feed(24).form_feed().reset();
+    raster.raster_start().raster_row({0xAA, 0x55, 0xF0}).raster_row({}).raster_row({0x01}).raster_end();
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (const std::vector<uint8_t>* good : {&nine.data, &twentyfour.data, &raster.data}) {
+        ASSERT_TRUE(decode(*good).ok);
+        for (int trial = 0; trial < 3000; ++trial) {
+            std::vector<uint8_t> s = *good;
+            const int changes = 1 + int(next() % 3);
+            for (int c = 0; c < changes; ++c) {
+                const size_t at = next() % s.size();
+                switch (next() % 3) {
+                case 0:
+                    s[at] = uint8_t(next());
+                    break;
+                case 1:
+                    s.erase(s.begin() + std::ptrdiff_t(at));
+                    break;
+                default:
+                    s.resize(at);
+                    break;
+                }
+                if (s.empty()) break;
+            }
+            const Decoded d = decode(s);
+            if (!d.ok) {
+                EXPECT_LE(d.error.offset, s.size());
+                EXPECT_FALSE(d.error.message.empty());
+            }
+            for (const PrintPage& p : d.pages) {
+                EXPECT_EQ(p.strikes.size(), size_t(p.width) * size_t(p.height));
+            }
+        }
+    }
+}
+
+} // namespace
