@@ -3,7 +3,6 @@
 
 #include "database/database.h"
 #include "database/search.h"
-#include "filing/filing.h"
 #include "platform/platform.h"
 #include "render/render.h"
 #include "shell/shell.h"
@@ -95,6 +94,9 @@ bool confirm_discard_design(uint8_t question) {
     return clear_design();
 }
 
+// A program without design files keeps no header word.
+__attribute__((weak)) void forget_loaded_design_header() {}
+
 bool clear_design() {
     db.track_index_used = 0;
     db.pads_used = 0;
@@ -107,7 +109,7 @@ bool clear_design() {
     db.pad_count = 0;
     db.text_count = 0;
     db.symbol_count = 0;
-    filing.design_header_word5 = 0;
+    forget_loaded_design_header();
     db.definition_count = 0;
     db.definition_area_used = 0;
     shell.design_modified = 0;

@@ -28,6 +28,11 @@ bool confirm_discard_design(uint8_t question);
 // full redraw.  Always true.
 bool clear_design();
 
+// Forgets the header word that the last design file read kept for the next
+// save.  Defined beside the filing state; does nothing in a program
+// without it.
+void forget_loaded_design_header();
+
 // ---------------------------------------------------------------------------
 // Nearest-item search and cursor snapping
 

@@ -2,11 +2,14 @@
 // check, the design name prompt, and rename and delete on the design name.
 #include <cstring>
 
+#include "database/search.h"
 #include "filing/filing.h"
 #include "platform/platform.h"
 #include "ui/ui.h"
 
 FilingState filing;
+
+void forget_loaded_design_header() { filing.design_header_word5 = 0; }
 
 void reset_filing_state() { filing = FilingState{}; }
 

@@ -9,8 +9,8 @@
 #include "filing/library.h"
 #include "render/render.h"
 
-// The library loop's commands: Add to Lib, Scan Lib (filing/library.h),
-// Erase Item, Update Def.
+// The library loop's commands: Add to Lib, Erase Item, Update Def (Scan
+// Lib: filing/library.h).
 bool add_symbol_to_library();
 void erase_library_entry();
 void update_symbol_definition();

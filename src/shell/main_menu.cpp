@@ -90,11 +90,15 @@ void start_design_mode(DesignMode mode) {
 }
 
 void run_main_menu() {
-    show_menu_screen();
-    uint8_t choice = 0;
-    while ((choice = menu_choice(wait_key())) == 0) beep();
-    if (choice == MENU_EXIT) exit_to_dos();
-    start_design_mode(DesignMode(choice));
-    shell.active_editor = 0;
-    for (;;) read_command();
+    // The top level of the command loop returns here when Quit has been
+    // accepted, with the design empty.
+    for (;;) {
+        show_menu_screen();
+        uint8_t choice = 0;
+        while ((choice = menu_choice(wait_key())) == 0) beep();
+        if (choice == MENU_EXIT) exit_to_dos();
+        start_design_mode(DesignMode(choice));
+        shell.active_editor = 0;
+        read_command();
+    }
 }

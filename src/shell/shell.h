@@ -43,6 +43,7 @@ struct ShellState {
     uint8_t title_tick_count = 0;
     uint8_t title_wait_running = 0;
     pc::FarPtr saved_int8;
+
     // The user origin in design units (keys "o" and "H"): the reference of
     // the relative readout and of block mode.
     int16_t origin_x = 960;
@@ -69,9 +70,15 @@ void title_delay_handler();
 [[noreturn]] void exit_to_dos();
 // The main menu: the four design modes and the exit.  Never returns.
 [[noreturn]] void run_main_menu();
-// The main command loop: at the top level (active_editor 0) it runs for
-// ever; called by an editor it returns one key of the editor's command
-// set or the leave code 0x01.
+// The main command loop: the top level of the work on a design and the
+// command reader of every editor (shell/command_loop.h has its tables).
+// Called by an editor (active_editor not EDITOR_NONE): returns one key of
+// that editor's command set, or the leave code KEY_ESC, with the editing
+// cursor off the screen.  Entered at the top level: runs the top level,
+// into the editors, screens and filing loops, each of which comes back to
+// the top of the loop by returning to it, so the stack never grows.  It
+// returns only when Quit has been accepted: the caller, the main menu,
+// then shows itself again.
 uint8_t read_command();
 // Sets everything a design mode starts with (choices 1 to 4), up to and
 // including reading the user-defaults file.

@@ -41,9 +41,10 @@ void set_manager_state(uint8_t state) {
     toggle_drawing_cursor();
 }
 
-void push_codes(const uint8_t* codes, uint8_t count) { push_keys_front(codes, count); }
-
-void push_code(uint8_t code) { push_codes(&code, 1); }
+// Every code goes in front of the ring; a row's codes go in whole or, when
+// the ring has no room for all of them, not at all (with the key-error
+// tone), so that no code of a sequence runs without the others.
+void push_code(uint8_t code) { push_keys_front(&code, 1); }
 
 // The row's code, after a point pick when the row asks for one.
 void push_row_code(uint16_t point_rows, uint8_t keys, uint8_t r) {
@@ -61,18 +62,19 @@ const MenuRecord* library_menu() {
 // Functions rows 9 and 11: the filing or library sub-menu, with the loop's
 // prompt on the status line, then the function key that enters the loop;
 // the chosen command (if any) is read right after it.
-void run_loop_sub_menu(uint8_t editor, const MenuRecord* records, uint8_t keys, uint8_t entry_key) {
+void run_loop_sub_menu(uint8_t editor, const MenuRecord* records, uint8_t rows, uint8_t keys,
+                       uint8_t entry_key) {
     const uint8_t active = shell.active_editor;
     shell.active_editor = editor;
     update_status_line();
     shell.active_editor = active;
     park_cursor_on_mode_button();
-    const uint8_t r = choose_from_popup_menu(menu_column(BUTTON_MODE), FILING_MENU_ROWS, records);
+    const uint8_t r = choose_from_popup_menu(menu_column(BUTTON_MODE), rows, records);
     uint8_t codes[2];
     uint8_t count = 0;
     if (r != MENU_CANCELLED) codes[count++] = menu_key_tables[keys + r - 1];
     codes[count++] = entry_key;
-    push_codes(codes, count);
+    push_keys_front(codes, count);
 }
 
 void run_functions_menu() {
@@ -80,9 +82,9 @@ void run_functions_menu() {
                                              functions_menu);
     if (r == MENU_CANCELLED) return;
     if (r == FUNCTIONS_ROW_FILING) {
-        run_loop_sub_menu(EDITOR_FILING, filing_menu(), FILING_KEYS, KEY_F9);
+        run_loop_sub_menu(EDITOR_FILING, filing_menu(), FILING_MENU_ROWS, FILING_KEYS, KEY_F9);
     } else if (r == FUNCTIONS_ROW_LIBRARY) {
-        run_loop_sub_menu(EDITOR_LIBRARY, library_menu(), LIBRARY_KEYS, KEY_SHIFT_F5);
+        run_loop_sub_menu(EDITOR_LIBRARY, library_menu(), LIBRARY_MENU_ROWS, LIBRARY_KEYS, KEY_SHIFT_F5);
     } else {
         push_row_code(FUNCTIONS_POINT_ROWS, FUNCTIONS_KEYS, r);
     }
@@ -94,7 +96,7 @@ void run_pad_variant_menu() {
     if (r == MENU_CANCELLED) return;
     // The pad editor reads 'v' first and the letter second.
     const uint8_t codes[2] = {uint8_t('A' + r - 1), 'v'};
-    push_codes(codes, 2);
+    push_keys_front(codes, 2);
 }
 
 void run_mode_menu() {

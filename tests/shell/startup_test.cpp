@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 #include "render/render.h"
 #include "settings/settings.h"
+#include "shell/command_loop.h"
 #include "shell/shell.h"
 #include "ui/ui.h"
 
@@ -297,6 +298,66 @@ TEST_F(ProgramTest, ExitToDosRestoresTheMachine) {
     EXPECT_EQ(pc::cpu.get_vector(0x43), pc::rom_font_8x14_ptr());
     // Left as start-up set them.
     EXPECT_TRUE(pc::dos.verify_);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProgramTest, SchematicWorkAfterLayoutKeepsTheLibrarysBaseName) {
+    start_to_menu();
+    runner.tap("1");
+    runner.run_for(1000);
+    // The user has chosen another library during the layout work.
+    std::strcpy(filing.library_file_name, "PARTS.LLB");
+    filing.library_file_name_length = 9;
+    std::strcpy(filing.design_file_name, "MINE.PCB");
+    filing.design_file_name_length = 8;
+    // Quit (Shift+F10) with the design empty goes straight to the menu.
+    runner.press("LShift");
+    runner.tap("F10");
+    runner.release("LShift");
+    runner.run_for(1000);
+    ASSERT_TRUE(menu_shown());
+    runner.tap("2");
+    runner.run_for(1000);
+    EXPECT_EQ(std::string(filing.library_file_name, filing.library_file_name_length), "PARTS.SLB");
+    EXPECT_EQ(std::string(filing.design_file_name, filing.design_file_name_length), "NEWBOARD.SCH");
+    EXPECT_EQ(settings.layer_display[8], 0);
+    EXPECT_EQ(shell.schematic_mode, 1);
+}
+
+// The deepest and the shallowest stack seen at the top of a loop pass.
+uintptr_t pass_stack_min = UINTPTR_MAX, pass_stack_max = 0;
+void observe_pass_stack() {
+    const uintptr_t sp = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    if (sp < pass_stack_min) pass_stack_min = sp;
+    if (sp > pass_stack_max) pass_stack_max = sp;
+}
+
+TEST_F(ProgramTest, QuitAndReturnAgainAndAgainKeepTheStackFlat) {
+    start_to_menu();
+    pass_stack_min = UINTPTR_MAX;
+    pass_stack_max = 0;
+    command_pass_observer = observe_pass_stack;
+    // Many rounds of mode entry and Quit: each ends in the menu again.
+    for (int round = 0; round < 200; ++round) {
+        runner.tap(round % 2 ? "3" : "1");
+        runner.run_for(300);
+        runner.press("LShift");
+        runner.tap("F10");
+        runner.release("LShift");
+        runner.run_for(300);
+        ASSERT_TRUE(menu_shown()) << round;
+    }
+    command_pass_observer = nullptr;
+    // Every pass ran at the same depth (the top level is entered from the
+    // menu by one call and returns to it).
+    EXPECT_NE(pass_stack_max, 0u);
+    EXPECT_EQ(pass_stack_max - pass_stack_min, 0u);
+    runner.tap("5");
+    runner.run_for(500);
+    EXPECT_TRUE(runner.exited());
 }
 
 }  // namespace

@@ -375,3 +375,72 @@ TEST_F(MenuManagerTest, PopupLeavesTheScreenAsItFoundIt) {
     for (const auto& plane : pc::ega.planes) after.insert(after.end(), plane, plane + 80 * 336);
     EXPECT_EQ(after, before);
 }
+
+TEST_F(MenuManagerTest, ScrollLockDuringAPointPickBeepsAndLeavesTheButtons) {
+    put_cursor(VIEW_X, BUTTON_Y);
+    press("Return");  // Zoom, point first
+    after_warning();
+    press("ScrollLock");
+    after_warning();
+    press("Return");
+    poll_menu_bar();
+    EXPECT_EQ(pushed(), (std::vector<uint8_t>{'z'}));
+    EXPECT_EQ(beeps(), 1);
+    EXPECT_EQ(ui.menu_manager_state, MENU_BUTTONS_SHOWN);
+}
+
+namespace {
+
+// Takes the background colour of each pop-up row (its last cell's top
+// right pixel, where neither text nor the cursor reaches) at given times.
+struct RowColourSnoop : SnoopFrontEnd {
+    uint8_t column = 0;
+    std::vector<uint64_t> times;
+    size_t next = 0;
+    std::vector<std::vector<int>> seen;
+    void poll_input() override {
+        while (next < times.size() && now >= times[next]) {
+            std::vector<int> colours;
+            for (int r = 1; r <= 16; ++r) {
+                const int x = 8 * (column + 17) + 7, y = 14 * r;
+                int v = 0;
+                for (int p = 0; p < 4; ++p) v |= ((pc::ega.planes[p][y * 80 + x / 8] >> (7 - x % 8)) & 1) << p;
+                colours.push_back(v);
+            }
+            seen.push_back(colours);
+            ++next;
+        }
+        SnoopFrontEnd::poll_input();
+    }
+};
+
+}  // namespace
+
+TEST_F(MenuManagerTest, HighlightFollowsTheCursorFromRowToRow) {
+    static RowColourSnoop rows;
+    static_cast<SnoopFrontEnd&>(rows) = snoop;
+    rows.column = 11;
+    pc::set_front_end(&rows);
+    fe = &rows;
+    put_cursor(FUNCTIONS_X, BUTTON_Y);
+    struct Step {
+        int dy;  // pixels, upwards
+        int row;
+    };
+    const Step steps[] = {{0, 1}, {-28, 3}, {-14 * 12, 15}, {14, 14}, {-100, 16}, {500, 1}};
+    for (const Step& s : steps) {
+        move(0, s.dy);
+        rows.times.push_back(at);
+        fe->at(at, pc::VirtualFrontEnd::Event::MouseMove, 0, 0);
+        at += gap;
+    }
+    press("Esc");
+    poll_menu_bar();
+    pc::set_front_end(&snoop);
+    static_cast<SnoopFrontEnd&>(snoop) = rows;
+    fe = &snoop;
+    ASSERT_EQ(rows.seen.size(), std::size(steps));
+    for (size_t i = 0; i < std::size(steps); ++i)
+        for (int r = 1; r <= 16; ++r)
+            EXPECT_EQ(rows.seen[i][r - 1], r == steps[i].row ? 15 : 7) << "step " << i << " row " << r;
+}
