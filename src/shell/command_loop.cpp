@@ -3,6 +3,7 @@
 // or hands an editor's command back to the editor.
 #include "shell/command_loop.h"
 
+#include "block/block.h"
 #include "database/search.h"
 #include "display/display.h"
 #include "editors/track_editor.h"
@@ -37,6 +38,7 @@ struct DefaultEntries {
     DefaultEntries() {
         function_key_entries[KEY_F1] = edit_track;
         function_key_entries[KEY_F2] = new_track;
+        function_key_entries[KEY_F10] = run_block_mode;
         function_key_entries[KEY_SHIFT_F4] = run_status_screen;
     }
 } default_entries;
