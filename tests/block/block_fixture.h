@@ -16,6 +16,7 @@ protected:
     void configure() override {
         settings.user_defaults.snap_mode = SNAP_FREE;
         loop_test::record.record_messages = true;
+        ui.last_error_number = 0;
     }
 
     // A track of points on layer 1, width 0 (x, y pairs).
