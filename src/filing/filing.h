@@ -154,7 +154,13 @@ bool save_design_file();
 void report_save_failure();
 
 // ---------------------------------------------------------------------------
-// The filing loop's commands
+// The filing loops and their commands
+
+// F9: the filing loop, and Shift+F5: the library loop.  Each serves its
+// editor number (6, 7) through the command loop until the leave code (or
+// Update Def) and returns to the top of the command loop.
+void enter_filing_system();
+void enter_library_filing();
 
 // One command of the filing loop, by the key that the command loop
 // returned: l Load, s Save, M Merge, d Dir, P Set Path; other keys do

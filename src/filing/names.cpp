@@ -7,12 +7,6 @@
 #include "platform/platform.h"
 #include "ui/ui.h"
 
-FilingState filing;
-
-void forget_loaded_design_header() { filing.design_header_word5 = 0; }
-
-void reset_filing_state() { filing = FilingState{}; }
-
 void set_file_masks(bool schematic) {
     std::memcpy(filing.file_mask_table[MASK_DESIGN], schematic ? "*.SCH" : "*.PCB", MASK_SIZE);
     std::memcpy(filing.file_mask_table[MASK_LIBRARY], schematic ? "*.SLB" : "*.LLB", MASK_SIZE);

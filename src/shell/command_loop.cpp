@@ -6,7 +6,9 @@
 #include "block/block.h"
 #include "database/search.h"
 #include "display/display.h"
+#include "editors/symbol_editor.h"
 #include "editors/track_editor.h"
+#include "filing/filing.h"
 #include "pc/cpu.h"
 #include "pc/keyboard.h"
 #include "pc/mouse.h"
@@ -38,8 +40,12 @@ struct DefaultEntries {
     DefaultEntries() {
         function_key_entries[KEY_F1] = edit_track;
         function_key_entries[KEY_F2] = new_track;
+        function_key_entries[KEY_F7] = edit_symbol;
+        function_key_entries[KEY_F8] = new_symbol;
         function_key_entries[KEY_F10] = run_block_mode;
         function_key_entries[KEY_SHIFT_F4] = run_status_screen;
+        function_key_entries[KEY_F9] = enter_filing_system;
+        function_key_entries[KEY_SHIFT_F5] = enter_library_filing;
     }
 } default_entries;
 

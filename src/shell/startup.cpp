@@ -1,7 +1,11 @@
 // The program's life from DOS and back: the start-up steps in their order,
 // the title wait on the timer interrupt, the retrace test, and the exit.
+#include "block/block.h"
 #include "database/database.h"
+#include "database/search.h"
 #include "display/display.h"
+#include "editors/item_defaults.h"
+#include "editors/track_editor.h"
 #include "filing/filing.h"
 #include "pc/cpu.h"
 #include "pc/dos.h"
@@ -9,12 +13,12 @@
 #include "pc/mouse.h"
 #include "pc/video.h"
 #include "platform/platform.h"
-#include "editors/item_defaults.h"
 #include "render/render.h"
 #include "render/text.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
 #include "shell/startup.h"
+#include "ui/menu.h"
 #include "ui/ui.h"
 
 namespace {
@@ -29,6 +33,7 @@ constexpr uint8_t TEXT_MODE_80X25 = 3;
 // The program's data as it stands in the program image at load.
 void load_program_data() {
     reset_design_database();
+    reset_search_state();
     reset_platform();
     reset_display_state();
     view = ViewTransform{};
@@ -36,7 +41,10 @@ void load_program_data() {
     render = RenderState{};
     reset_text_state();
     item_defaults = ItemDefaults{};
+    track_editor = TrackEditorState{};
+    block = BlockState{};
     reset_ui_state();
+    reset_menu_state();
     reset_settings();
     reset_filing_state();
     shell = ShellState{};

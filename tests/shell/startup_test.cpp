@@ -361,3 +361,17 @@ TEST_F(ProgramTest, QuitAndReturnAgainAndAgainKeepTheStackFlat) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProgramTest, F5EndsTheProgramLikeTheDigitFive) {
+    start_to_menu();
+    runner.tap("F5");
+    runner.run_for(500);
+    ASSERT_TRUE(runner.exited());
+    EXPECT_EQ(runner.exit_code(), 0);
+    EXPECT_EQ(pc::video_bios.get_mode().mode, 3);
+    EXPECT_EQ(beeps(), 0);
+}
+
+}  // namespace

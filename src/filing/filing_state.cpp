@@ -1,0 +1,9 @@
+#include "filing/filing.h"
+
+#include "database/search.h"
+
+FilingState filing;
+
+void forget_loaded_design_header() { filing.design_header_word5 = 0; }
+
+void reset_filing_state() { filing = FilingState{}; }
