@@ -9,6 +9,7 @@
 #include "database/search.h"
 #include "display/display.h"
 #include "editors/item_defaults.h"
+#include "editors/symbol_explode.h"
 #include "filing/library.h"
 #include "platform/platform.h"
 #include "render/render.h"
@@ -249,9 +250,12 @@ void new_symbol() {
             return;
         }
     }
-    // Symbol creation turns a library symbol into plain items; this program
-    // has no such conversion, so nothing is placed there.
-    if (shell.symbol_creation_mode) return;
+    // Symbol creation turns a library symbol into plain items, which
+    // become the block.
+    if (shell.symbol_creation_mode) {
+        convert_symbol_to_items(row);
+        return;
+    }
 
     append_symbol(symbol_x_word(item_defaults.last_symbol_layer_bits), uint16_t(cursor.cursor_y), row, 0, 1);
     // The symbol did not exist when the view may have moved above, so it

@@ -3,6 +3,7 @@
 // or hands an editor's command back to the editor.
 #include "shell/command_loop.h"
 
+#include "block/block.h"
 #include "database/search.h"
 #include "display/display.h"
 #include "editors/pad_editor.h"
@@ -47,6 +48,7 @@ struct DefaultEntries {
         function_key_entries[KEY_F6] = new_text;
         function_key_entries[KEY_F7] = edit_symbol;
         function_key_entries[KEY_F8] = new_symbol;
+        function_key_entries[KEY_F10] = run_block_mode;
         function_key_entries[KEY_SHIFT_F4] = run_status_screen;
         function_key_entries[KEY_F9] = enter_filing_system;
         function_key_entries[KEY_SHIFT_F5] = enter_library_filing;

@@ -115,7 +115,7 @@ TEST_F(CommandLoop, ReturnAtTheTopLevelStartsTheKindEnteredLast) {
     } cases[] = {{1, true, EDITOR_TRACK, 1, 0, 0}, {1, false, EDITOR_NONE, 0, 0, 0},
                  {2, true, EDITOR_PAD, 0, 1, 0},   {2, false, EDITOR_NONE, 0, 0, 0},
                  {3, true, EDITOR_TEXT, 0, 0, 1},  {4, true, EDITOR_NONE, 0, 0, 0},
-                 {5, true, EDITOR_NONE, 0, 0, 0}};
+                 {5, true, EDITOR_BLOCK, 0, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.kind) * 10 + c.inside);
         SetUp();
