@@ -28,8 +28,8 @@ constexpr uint8_t MESSAGE_SYMBOL_ABSENT = 83;
 // The zeroed directory of a new library goes out in pieces of this size.
 constexpr uint16_t EMPTY_DIRECTORY_PIECE = 250;
 
-// The library name and the symbol name; a false answer to either
-// refreshes the status line.
+// The library name, then the symbol name; true when both were given.  The
+// status line is refreshed after them either way.
 bool prompt_library_and_symbol() {
     const bool given = prompt_library_name() && prompt_symbol_name();
     update_status_line();
