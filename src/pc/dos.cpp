@@ -625,6 +625,7 @@ DosResult Dos::write(uint16_t handle, const void* buffer, uint16_t count) {
     Handle* f = file_handle(handle);
     if (f == nullptr) return fail(DOS_INVALID_HANDLE);
     if (f->access == DOS_OPEN_READ) return fail(DOS_ACCESS_DENIED);
+    if (++write_calls == fail_write_call) return fail(DOS_ACCESS_DENIED);
     DosResult r;
     if (faulted(f->drive, true, 0x4000, r)) return r;
     FileBuffer& b = file_buffers[handle];
@@ -977,6 +978,8 @@ void Dos::reset() {
     search_clock_ = 0;
     std::memset(psp_dta_, 0, sizeof psp_dta_);
     disk_free_bytes = -1;
+    write_calls = 0;
+    fail_write_call = 0;
     critical_drive_ = 0;
     critical_code_ = 0;
     critical_writing_ = false;

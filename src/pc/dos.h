@@ -155,6 +155,11 @@ struct Dos {
     // When non-negative: writes on any drive store only this many more
     // bytes, then report short counts (a full disk).
     int64_t disk_free_bytes = -1;
+    // Writes (40h on a file handle) counted since power-on; when
+    // fail_write_call is non-zero, the write of that number fails with
+    // DOS_ACCESS_DENIED and stores nothing, and the writes after it go on.
+    uint32_t write_calls = 0;
+    uint32_t fail_write_call = 0;
     // The host path a DOS name maps to (for tests); false when it cannot
     // be mapped (bad drive, bad component, missing directory, a link that
     // leaves the drive).

@@ -321,6 +321,20 @@ TEST_F(DosTest, FullDiskGivesShortWrites) {
     EXPECT_EQ(content("FULL.DAT"), "0123456789");
 }
 
+TEST_F(DosTest, InjectedWriteFailureHitsOneCallOnly) {
+    const uint16_t h = dos.create("ONE.DAT", 0).ax;
+    const uint32_t before = dos.write_calls;
+    dos.fail_write_call = before + 2;
+    EXPECT_TRUE(dos.write(h, "ab", 2).ok);
+    const DosResult failed = dos.write(h, "cd", 2);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(failed.ax, pc::DOS_ACCESS_DENIED);
+    EXPECT_TRUE(dos.write(h, "ef", 2).ok);
+    EXPECT_EQ(dos.write_calls, before + 3);
+    dos.close(h);
+    EXPECT_EQ(content("ONE.DAT"), "abef");
+}
+
 [[noreturn]] void write_under_file_size_limit(uint16_t h) {
     std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit;
