@@ -155,6 +155,7 @@ TEST_F(CommandLoop, SettingsScreenKeysKeepTheEditorServed) {
     tap("F2");
     for (const char* key : {"F1", "F2"}) {
         shifted(key);
+        tap("Esc");  // leaves the screen, not the editor
         EXPECT_EQ(shell.active_editor, EDITOR_TRACK) << key;
         EXPECT_EQ(db.track_count, 1);
     }
