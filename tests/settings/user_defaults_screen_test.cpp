@@ -490,3 +490,29 @@ TEST_F(UserDefaultsScreenRun, MouseButtonsLeave) {
     fe->at(at + 20 * MS, pc::VirtualFrontEnd::Event::MouseButton, 0, 0);
     EXPECT_TRUE(run_user_defaults_screen());
 }
+
+TEST_F(UserDefaultsScreenRun, FailedSaveLeavesItsMessageUntilTheNextKey) {
+    const fs::path file = fs::path(dir) / "USER.DEF";
+    std::ofstream(file, std::ios::binary) << "TARV";
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string message = "Drive and/or disk problem. Abandoned.";
+
+    type("a");
+    at += 6000 * MS;  // after the error's waits
+    snap_before_next_input();
+    press("Esc");
+    run_user_defaults_screen();
+    EXPECT_EQ(snapped_row().substr(0, message.size()), message);
+    EXPECT_EQ(ui.last_error_number, 43);
+
+    // The next option prints the prompt again.
+    at = fe->now + 50 * MS;
+    type("a");
+    at += 6000 * MS;
+    type("c");
+    snap_before_next_input();
+    press("Esc");
+    run_user_defaults_screen();
+    EXPECT_EQ(snapped_row(), "Select option or <RETURN> to continue.");
+    EXPECT_EQ(user_def().size(), 4u);
+}
