@@ -129,10 +129,13 @@ struct DisplayParams {
     int16_t menu_button_x[3][2];     // functions, mode, view: first, last x
     uint8_t menu_columns[3];         // functions, mode (and sub-menus), view
     int16_t menu_park_x, menu_park_y;                // (316, 332) / (156, 188)
+    // Where the print notice "PRINTING" stands (text row, column).
+    uint8_t print_notice_row;        // 12
+    uint8_t print_notice_column;     // 36 / 16
     // Text-mode colour marks of the layer table, per scheme: upper, lower, silk.
     uint8_t layer_colour_marks[COLOUR_SCHEME_COUNT][3];
     // The program's own font: EGA font_8x14 (8 x 14, all 256 codes); CGA
-    // the upper glyphs (8 x 8, codes 128 to 255).  Null while not built.
+    // the upper glyphs (8 x 8, codes 128 to 255, UPPER_GLYPHS).
     const uint8_t* program_font;
     uint16_t program_font_size;
     uint8_t program_font_cell_height;  // 14 / 8

@@ -26,6 +26,8 @@ const DisplayParams display_params = {
     .menu_columns = {11, 31, 51},
     .menu_park_x = 316,
     .menu_park_y = 332,
+    .print_notice_row = 12,
+    .print_notice_column = 36,
     .layer_colour_marks = {{0x05, 0x02, 0x0E},
                            {0x0C, 0x0B, 0x0F},
                            {0x0F, 0x08, 0x07},

@@ -28,11 +28,6 @@ constexpr uint16_t MOUSE_LEFT = 0, MOUSE_RIGHT = 1, MOUSE_MIDDLE = 2;
 
 }  // namespace
 
-// The EGA program keeps no vector of its own beyond these; the CGA
-// back-end defines its own versions for the upper-font vector.
-__attribute__((weak)) void install_upper_font_vector() {}
-__attribute__((weak)) void restore_upper_font_vector() {}
-
 void ignore_interrupt() {}
 
 void critical_error_handler() { pc::dos.critical_error_fail_to_caller(); }

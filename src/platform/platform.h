@@ -157,9 +157,9 @@ void restore_interrupt_vectors();
 
 // Vectors that a display back-end keeps of its own (the CGA program's
 // upper-font vector 1Fh).  Called with interrupts disabled from the two
-// functions above.  The platform's own definitions do nothing; a back-end
-// that needs them defines both in one of its source files that the program
-// links anyway (the platform's are weak and give way to it).
+// functions above.  Each program defines both: the CGA back-end in
+// display/cga/, the EGA program (which keeps no such vector) in
+// platform/ega_font_vector.cpp.
 void install_upper_font_vector();
 void restore_upper_font_vector();
 

@@ -1,12 +1,10 @@
-// Routines of other subsystems that the renderer calls.  The weak forms in
-// render/stand_ins.cpp do nothing; the subsystems' own definitions take
-// their place when they are linked.
+// Routines of other subsystems that the renderer calls.
 #pragma once
 
 // The symbol drawer: render/symbol_draw.h.
 #include "render/symbol_draw.h"
 
 // The menu buttons on the top row: save the pixels under them and draw
-// them; put the saved pixels back.
+// them; put the saved pixels back (each program's display back-end).
 void show_menu_buttons();
 void hide_menu_buttons();

@@ -12,20 +12,16 @@ void reset_ui_state() { ui = UiState{}; }
 
 void set_text_cursor(uint8_t row, uint8_t column) { pc::video_bios.set_cursor(row, column); }
 
-void put_char_cell(uint8_t character, uint8_t colour) {
-    const pc::VideoModeInfo mode = pc::video_bios.get_mode();
-    const pc::CursorPos at = pc::video_bios.get_cursor();
-    if (mode.mode == EGA_GRAPHICS_MODE) {
-        draw_char_cell_ega(character, colour, at.row, at.column);
-    } else {
-        // Text screens get a blue background; the CGA modes draw the glyph
-        // in the colour's two low bits.
-        pc::video_bios.write_char_attr(character, colour | 0x10, 1);
-    }
-    const uint8_t columns = (mode.mode == 4 || mode.mode == 5) ? 40 : 80;
-    uint8_t next = uint8_t(at.column + 1);
+void put_char_cell_bios(uint8_t character, uint8_t colour) {
+    // Text screens get a blue background; the CGA modes draw the glyph in
+    // the colour's two low bits.
+    pc::video_bios.write_char_attr(character, colour | 0x10, 1);
+}
+
+void advance_text_cursor(uint8_t row, uint8_t column, uint8_t columns) {
+    uint8_t next = uint8_t(column + 1);
     if (next >= columns) next = 0;
-    pc::video_bios.set_cursor(at.row, next);
+    pc::video_bios.set_cursor(row, next);
 }
 
 void put_string(const char* text, uint8_t colour) {

@@ -1,5 +1,5 @@
-// The EGA forms of the message-row scrolls and the line editor's text
-// cursor: they move and mark display memory directly.
+// The EGA forms of the character output, the message-row scrolls and the
+// line editor's text cursor: they move and mark display memory directly.
 #include "display/display.h"
 #include "display/ega_registers.h"
 #include "pc/cpu.h"
@@ -18,6 +18,17 @@ void latch_copy(uint16_t to, uint16_t from) {
 }
 
 }  // namespace
+
+void put_char_cell(uint8_t character, uint8_t colour) {
+    const pc::VideoModeInfo mode = pc::video_bios.get_mode();
+    const pc::CursorPos at = pc::video_bios.get_cursor();
+    if (mode.mode == EGA_GRAPHICS_MODE) {
+        draw_char_cell_ega(character, colour, at.row, at.column);
+    } else {
+        put_char_cell_bios(character, colour);
+    }
+    advance_text_cursor(at.row, at.column, mode.columns);
+}
 
 void scroll_row_left(uint8_t first, uint8_t end) {
     ega_map_mask_write(0x0F);

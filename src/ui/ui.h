@@ -94,8 +94,16 @@ void reset_ui_state();
 void set_text_cursor(uint8_t row, uint8_t column);
 // One character at the BIOS text cursor in colour (low nibble foreground,
 // high nibble background); the cursor moves one column right, wrapping to
-// column 0 of the same row.
+// column 0 of the same row.  Each program's display back-end has its own
+// form: the EGA program draws its 8 x 14 cells itself in mode 0x10.
 void put_char_cell(uint8_t character, uint8_t colour);
+// The video BIOS's form of one character at the cursor (write character and
+// attribute, count 1, bit 4 of the colour set); the cursor stays.
+void put_char_cell_bios(uint8_t character, uint8_t colour);
+// The BIOS cursor from (row, column) one column right, past the last of the
+// mode's columns (80, or 40 in the CGA graphics modes) to column 0 of the
+// same row.
+void advance_text_cursor(uint8_t row, uint8_t column, uint8_t columns);
 // A '$'-terminated text through put_char_cell.
 void put_string(const char* text, uint8_t colour);
 // value in decimal, without leading zeros.

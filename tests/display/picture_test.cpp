@@ -39,7 +39,8 @@ pc::Frame frame;
 
 TEST(Picture, EgaScreen) {
     fresh_ega_screen();
-    draw_test_picture(display.drawing_height, true);
+    draw_test_picture(display.drawing_height);
+    draw_test_picture_cells();
     pc::render_frame(frame, false);
     ASSERT_EQ(frame.width, 640);
     ASSERT_EQ(frame.height, 350);
@@ -52,7 +53,7 @@ TEST(Picture, TwoBitBandSurface) {
     std::vector<uint8_t> memory(0x4000, 0);
     set_drawing_surface(make_drawing_surface(memory.data(), memory.size(), 0x2000, 192));
     display.band_mode = 1;
-    draw_test_picture(display.drawing_height, false);
+    draw_test_picture(display.drawing_height);
     // The EGA screen is not drawn on while the band is the target.
     for (int p = 0; p < 4; ++p)
         for (int i = 0; i < 28000; ++i) ASSERT_EQ(pc::ega.planes[p][i], 0);

@@ -28,9 +28,8 @@ inline void picture_star(const PictureScale& s, int cx, int cy, int length, int 
     }
 }
 
-// Draw the picture.  With cells, also EGA character cells on text rows 23
-// and 24 (the message row).
-inline void draw_test_picture(int drawing_height, bool cells) {
+// Draw the picture of the drawing primitives.
+inline void draw_test_picture(int drawing_height) {
     const PictureScale s{display_params.screen_width, drawing_height};
     set_draw_colour(8);
     picture_rect(s, 0, 639, 0, 335);
@@ -125,18 +124,20 @@ inline void draw_test_picture(int drawing_height, bool cells) {
     set_draw_colour(1);
     segment(s.x(540), s.y(100), s.x(640) + 30, s.y(260), 10);
     set_replace_mode();
+}
 
-    if (cells) {
-        reset_write_state();
-        const char* name = "VORTEL display";
-        for (int i = 0; name[i]; ++i) draw_char_cell_ega(static_cast<uint8_t>(name[i]), 0x0F, 24, static_cast<uint8_t>(i));
-        for (int c = 0; c < 24; ++c)
-            draw_char_cell_ega(static_cast<uint8_t>(0xB0 + c), c < 12 ? 0x1E : 0x70, 24, static_cast<uint8_t>(16 + c));
-        for (int c = 0; c < 16; ++c)
-            draw_char_cell_ega(static_cast<uint8_t>('a' + c), static_cast<uint8_t>(c << 4 | (15 - c)), 23,
-                               static_cast<uint8_t>(60 + c));
-        reset_write_state();
-    }
+// Character cells on the message row and the row above it, EGA program
+// only (the CGA program has no 8 x 14 cells).
+inline void draw_test_picture_cells() {
+    reset_write_state();
+    const char* name = "VORTEL display";
+    for (int i = 0; name[i]; ++i) draw_char_cell_ega(static_cast<uint8_t>(name[i]), 0x0F, 24, static_cast<uint8_t>(i));
+    for (int c = 0; c < 24; ++c)
+        draw_char_cell_ega(static_cast<uint8_t>(0xB0 + c), c < 12 ? 0x1E : 0x70, 24, static_cast<uint8_t>(16 + c));
+    for (int c = 0; c < 16; ++c)
+        draw_char_cell_ega(static_cast<uint8_t>('a' + c), static_cast<uint8_t>(c << 4 | (15 - c)), 23,
+                           static_cast<uint8_t>(60 + c));
+    reset_write_state();
 }
 
 } // namespace display_test

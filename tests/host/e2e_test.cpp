@@ -90,19 +90,134 @@ TEST_F(EndToEnd, EgaProgramShowsItsTitleAndMainMenuAndExitsToDos) {
     EXPECT_EQ(read_text(dir / "tones.txt"), "# start_us divisor frequency_hz duration_us\n");
 }
 
-TEST_F(EndToEnd, CgaProgramStopsAtStartUpWithAMessage) {
-    ASSERT_EQ(run("designer-cga", "tap Return\n", "--screenshot end.png --text-dump end.txt"), 0)
+// The keys of a session in the layout mode: a two-point track, then the
+// functions menu opened by moving the mouse onto its button, closed with
+// Esc, and Quit with its two confirmations.
+std::string layout_session_script(bool open_menu) {
+    // The cursor follows the mouse by its mickeys, whatever the time a pass
+    // of the command loop takes in either program.
+    std::string s =
+        "wait 1s\n"
+        "screenshot title.png\n"
+        "wait 3s\n"
+        "textdump menu.txt\n"
+        "tap 1\n"
+        "wait 2s\n"
+        "textdump start.txt\n"
+        "tap F2\n"
+        "wait 1s\n"
+        "mouse move 60 0\n"
+        "wait 1s\n"
+        "tap Return\n"
+        "wait 1s\n"
+        "mouse move 0 -45\n"
+        "wait 1s\n"
+        "tap Return\n"
+        "wait 1s\n"
+        "tap Esc\n"
+        "wait 1s\n"
+        "textdump track.txt\n"
+        "screenshot track.png\n";
+    if (open_menu) {
+        // Up to the button row at the left edge, then right a pixel at a
+        // time: the first button touched opens its menu, which then keeps
+        // the cursor inside it.
+        s += "mouse move -1000 -1000\n"
+             "wait 1s\n"
+             "textdump before.txt\n";
+        for (int i = 0; i < 100; ++i) s += "mouse move 6 0\nwait 50ms\n";
+        s += "wait 1s\n"
+             "textdump popup.txt\n"
+             "tap Esc\n"
+             "wait 1s\n"
+             "textdump closed.txt\n";
+    }
+    s += "press LShift\n"
+         "tap F10\n"
+         "release LShift\n"
+         "wait 1s\n"
+         "tap Y\n"
+         "wait 1s\n"
+         "tap Y\n"
+         "wait 1s\n"
+         "textdump menu2.txt\n"
+         "tap 5\n"
+         "wait 1s\n";
+    return s;
+}
+
+TEST_F(EndToEnd, CgaProgramRunsTheEditorWithItsMenus) {
+    ASSERT_EQ(run("designer-cga", layout_session_script(true), "--screenshot end.png --text-dump end.txt"), 0)
         << read_text(dir / "stderr.txt");
-    std::vector<std::string> text = lines_of(read_text(dir / "end.txt"));
-    ASSERT_EQ(text.size(), 25u);
-    EXPECT_EQ(text[1], "  VORTEL");
-    EXPECT_EQ(text[3], "  The CGA display back-end is not complete: the editor cannot start.");
-    EXPECT_EQ(text[5], "  Press any key to return to DOS.");
+    // The title: the frame at the screen's edge and the name, on black.
     int w = 0, h = 0;
     std::vector<uint32_t> rgb;
+    ASSERT_TRUE(host::read_png((dir / "title.png").c_str(), &w, &h, &rgb));
+    ASSERT_EQ(w, 320);
+    ASSERT_EQ(h, 200);
+    EXPECT_NE(rgb[0], 0u);
+    EXPECT_EQ(rgb[2 * w + 2], 0u);
+    EXPECT_NE(rgb[191 * w + 319], 0u);
+    EXPECT_EQ(rgb[195 * w + 100], 0u);  // the message row stays black
+
+    std::vector<std::string> text = lines_of(read_text(dir / "menu.txt"));
+    ASSERT_EQ(text.size(), 25u);
+    EXPECT_EQ(text[10], std::string(27, ' ') + "1. Design layout.");
+    EXPECT_EQ(text[19], std::string(27, ' ') + "Enter function number :");
+
+    // The drawing: the three buttons on the top row, the status line on
+    // the message row of the 40-column grid.
+    text = lines_of(read_text(dir / "start.txt"));
+    ASSERT_EQ(text.size(), 25u);
+    EXPECT_EQ(text[24], "A  8.534,  8.534IN \u2666 GRID \u2666 45FIX \u2666 Zm7");
+    ASSERT_TRUE(host::read_png((dir / "track.png").c_str(), &w, &h, &rgb));
+    ASSERT_EQ(w, 320);
+    for (int x : {76, 83, 156, 163, 236, 243}) EXPECT_NE(rgb[x], 0u) << x;
+    for (int x : {75, 84, 155, 164, 235, 244}) EXPECT_EQ(rgb[x], 0u) << x;
+    EXPECT_EQ(rgb[7 * w + 76], rgb[76 + w]) << "the checker repeats every two rows";
+    EXPECT_NE(rgb[76], rgb[77]);
+    text = lines_of(read_text(dir / "track.txt"));
+    ASSERT_EQ(text.size(), 25u);
+    EXPECT_EQ(text[24], "A 11.000, 10.400IN \u2666 GRID \u2666 45FIX \u2666 Zm7");
+
+    // The functions menu at text column 1, its rows below the button row.
+    text = lines_of(read_text(dir / "popup.txt"));
+    ASSERT_EQ(text.size(), 25u);
+    const char* rows[] = {"New  Track   F2  ", "Edit Pad     F3  ", "New  Pad     F4  ", "Filing Sys   F9  ",
+                          "Block Mode   F10 "};
+    const int at[] = {2, 3, 4, 9, 10};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(text[at[i]].substr(2, 17), rows[i]) << at[i];
+    // Closed again: the picture under it is back.
+    const std::vector<std::string> closed = lines_of(read_text(dir / "closed.txt"));
+    ASSERT_EQ(closed.size(), 25u);
+    const std::vector<std::string> before = lines_of(read_text(dir / "before.txt"));
+    ASSERT_EQ(before.size(), 25u);
+    EXPECT_NE(before[10], text[10]);
+    for (int r = 3; r <= 23; ++r) EXPECT_EQ(closed[r], before[r]) << r;
+
+    // Quit with its two confirmations, the main menu, and the exit to DOS
+    // in text mode.
+    text = lines_of(read_text(dir / "menu2.txt"));
+    ASSERT_EQ(text.size(), 25u);
+    EXPECT_EQ(text[10], std::string(27, ' ') + "1. Design layout.");
+    text = lines_of(read_text(dir / "end.txt"));
+    ASSERT_EQ(text.size(), 25u);
+    for (const std::string& line : text) EXPECT_EQ(line, "");
     ASSERT_TRUE(host::read_png((dir / "end.png").c_str(), &w, &h, &rgb));
     EXPECT_EQ(w, 640);
     EXPECT_EQ(h, 200);
+}
+
+TEST_F(EndToEnd, BothProgramsShowTheSameStatusForTheSameKeys) {
+    // Design positions do not depend on the display: at zoom 6 a cursor
+    // step is 64 design units in both programs.
+    ASSERT_EQ(run("designer-ega", layout_session_script(false), ""), 0) << read_text(dir / "stderr.txt");
+    const std::vector<std::string> ega = lines_of(read_text(dir / "track.txt"));
+    ASSERT_EQ(run("designer-cga", layout_session_script(false), ""), 0) << read_text(dir / "stderr.txt");
+    const std::vector<std::string> cga = lines_of(read_text(dir / "track.txt"));
+    ASSERT_EQ(ega.size(), 25u);
+    ASSERT_EQ(cga.size(), 25u);
+    EXPECT_EQ(cga[24], ega[24]);
 }
 
 TEST_F(EndToEnd, BadScriptsAndOptionsFailWithStatusTwo) {

@@ -9,8 +9,9 @@
 
 #include "platform_fixture.h"
 
-// Stand-ins for a display back-end that keeps a vector of its own: they
-// replace the platform's empty defaults in this test program.
+// A display back-end's vector hooks that count their calls: this test
+// program's own definitions, which the link takes before the EGA program's
+// empty ones in its back-end library.
 int g_font_vector_installs = 0, g_font_vector_restores = 0;
 bool g_font_hook_with_interrupts = true;
 void install_upper_font_vector() {

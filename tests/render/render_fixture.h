@@ -26,6 +26,9 @@ inline void fresh_render() {
     reset_platform();
     reset_settings();
     reset_ui_state();
+    // The pictures of these tests are the design's own: the menu buttons
+    // stay hidden unless a test shows them.
+    ui.menu_manager_state = 0;
     reset_design_database();
     shell = ShellState{};
     block = BlockState{};

@@ -1,4 +1,5 @@
 // The CGA program's display parameters.
+#include "display/cga/cga.h"
 #include "display/display.h"
 
 const DisplayParams display_params = {
@@ -26,13 +27,14 @@ const DisplayParams display_params = {
     .menu_columns = {1, 11, 21},
     .menu_park_x = 156,
     .menu_park_y = 188,
+    .print_notice_row = 12,
+    .print_notice_column = 16,
     .layer_colour_marks = {{0x02, 0x04, 0x06},
                            {0x0A, 0x0C, 0x0E},
                            {0x03, 0x05, 0x07},
                            {0x0B, 0x0D, 0x0F},
                            {0x09, 0x0C, 0x0F}},
-    // The upper glyphs (codes 128 to 255, 8 x 8) come with the CGA font work.
-    .program_font = nullptr,
-    .program_font_size = 0,
+    .program_font = UPPER_GLYPHS,
+    .program_font_size = UPPER_GLYPHS_SIZE,
     .program_font_cell_height = 8,
 };

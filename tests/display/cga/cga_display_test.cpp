@@ -175,7 +175,7 @@ TEST_F(CgaDisplay, ClippingUsesTheCgaArea) {
 pc::Frame frame;
 
 TEST_F(CgaDisplay, Picture) {
-    draw_test_picture(display.drawing_height, false);
+    draw_test_picture(display.drawing_height);
     pc::render_frame(frame, false);
     ASSERT_EQ(frame.width, 320);
     ASSERT_EQ(frame.height, 200);
