@@ -15,6 +15,7 @@
 #include "pc/keyboard.h"
 #include "pc/mouse.h"
 #include "render/render.h"
+#include "settings/defaults_screens.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
 #include "ui/menu.h"
@@ -49,6 +50,9 @@ struct DefaultEntries {
         function_key_entries[KEY_F7] = edit_symbol;
         function_key_entries[KEY_F8] = new_symbol;
         function_key_entries[KEY_F10] = run_block_mode;
+        function_key_entries[KEY_SHIFT_F1] = run_drawing_defaults_screen;
+        // Shift+F2 ignores how the screen was left.
+        function_key_entries[KEY_SHIFT_F2] = [] { run_user_defaults_screen(); };
         function_key_entries[KEY_SHIFT_F4] = run_status_screen;
         function_key_entries[KEY_F9] = enter_filing_system;
         function_key_entries[KEY_SHIFT_F5] = enter_library_filing;
