@@ -3,8 +3,12 @@
 // or hands an editor's command back to the editor.
 #include "shell/command_loop.h"
 
+#include "block/block.h"
 #include "database/search.h"
 #include "display/display.h"
+#include "editors/pad_editor.h"
+#include "editors/symbol_editor.h"
+#include "editors/text_editor.h"
 #include "editors/track_editor.h"
 #include "filing/filing.h"
 #include "pc/cpu.h"
@@ -38,6 +42,13 @@ struct DefaultEntries {
     DefaultEntries() {
         function_key_entries[KEY_F1] = edit_track;
         function_key_entries[KEY_F2] = new_track;
+        function_key_entries[KEY_F3] = edit_pad;
+        function_key_entries[KEY_F4] = new_pad;
+        function_key_entries[KEY_F5] = edit_text;
+        function_key_entries[KEY_F6] = new_text;
+        function_key_entries[KEY_F7] = edit_symbol;
+        function_key_entries[KEY_F8] = new_symbol;
+        function_key_entries[KEY_F10] = run_block_mode;
         function_key_entries[KEY_SHIFT_F4] = run_status_screen;
         function_key_entries[KEY_F9] = enter_filing_system;
         function_key_entries[KEY_SHIFT_F5] = enter_library_filing;

@@ -43,7 +43,6 @@ struct ShellState {
     uint8_t title_tick_count = 0;
     uint8_t title_wait_running = 0;
     pc::FarPtr saved_int8;
-
     // The user origin in design units (keys "o" and "H"): the reference of
     // the relative readout and of block mode.
     int16_t origin_x = 960;

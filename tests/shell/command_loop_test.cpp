@@ -111,8 +111,11 @@ TEST_F(CommandLoop, ReturnAtTheTopLevelStartsTheKindEnteredLast) {
         bool inside;
         uint8_t editor;
         uint16_t tracks;
-    } cases[] = {{1, true, EDITOR_TRACK, 1}, {1, false, EDITOR_NONE, 0}, {2, true, EDITOR_NONE, 0},
-                 {3, true, EDITOR_NONE, 0},  {4, true, EDITOR_NONE, 0},  {5, true, EDITOR_NONE, 0}};
+        uint16_t pads, texts;
+    } cases[] = {{1, true, EDITOR_TRACK, 1, 0, 0}, {1, false, EDITOR_NONE, 0, 0, 0},
+                 {2, true, EDITOR_PAD, 0, 1, 0},   {2, false, EDITOR_NONE, 0, 0, 0},
+                 {3, true, EDITOR_TEXT, 0, 0, 1},  {4, true, EDITOR_NONE, 0, 0, 0},
+                 {5, true, EDITOR_BLOCK, 0, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.kind) * 10 + c.inside);
         SetUp();
@@ -122,6 +125,8 @@ TEST_F(CommandLoop, ReturnAtTheTopLevelStartsTheKindEnteredLast) {
         EXPECT_EQ(shell.design_modified, 1);
         EXPECT_EQ(shell.active_editor, c.editor);
         EXPECT_EQ(db.track_count, c.tracks);
+        EXPECT_EQ(db.pad_count, c.pads);
+        EXPECT_EQ(db.text_count, c.texts);
     }
 }
 
