@@ -1,7 +1,9 @@
 // The CGA program against the EGA program on the same keys: a session that
 // draws a track, places a pad and a text and saves leaves the same file in
-// both; the long text scrolls the message row alike; and in the CGA program
-// a pop-up menu opened and closed gives back every pixel under it.
+// both; the long text scrolls the message row alike. And the CGA program's
+// own ways in a real run: a pop-up menu opened and closed gives back every
+// pixel under it, zoom 7 with its cursor bound, the solid buttons of
+// symbol creation.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -163,6 +165,61 @@ TEST_F(CgaSession, APopUpOpenedAndClosedGivesBackEveryPixel) {
     int left = 0;
     for (size_t i = 0; i < before.rgb.size(); ++i) left += closed.rgb[i] != before.rgb[i];
     EXPECT_EQ(left, 0);
+}
+
+// Zoom 7 is the CGA program's own: key "8" and "u" from zoom 6 reach it
+// (the EGA program ignores "8"), and there the cursor stops at column 255:
+// pushed far to the right and then 100 pixels back, it stands at column
+// 155, 3456 design units from the view's left edge at -16384.
+TEST_F(CgaSession, KeyEightGivesZoomSevenWhereTheCursorStopsAtColumn255) {
+    const std::string script =
+        "wait 3s\n"
+        "tap 1\n"
+        "wait 2s\n"
+        "tap 8\n"
+        "wait 1s\n"
+        "textdump eight.txt\n"
+        "mouse move 2000 0\n"
+        "wait 1s\n"
+        "mouse move -300 0\n"
+        "wait 1s\n"
+        "textdump back.txt\n"
+        "tap 7\n"
+        "wait 1s\n"
+        "textdump seven.txt\n"
+        "tap u\n"
+        "wait 1s\n"
+        "textdump up.txt\n";
+    ASSERT_EQ(run("designer-cga", script), 0) << errors();
+    EXPECT_EQ(message_row("eight.txt"), "A  8.534,  8.534IN \u2666 GRID \u2666 45FIX \u2666 Zm8");
+    EXPECT_EQ(message_row("back.txt"), "A  7.200,  8.534IN \u2666 GRID \u2666 45FIX \u2666 Zm8");
+    EXPECT_EQ(message_row("seven.txt"), "A  7.200,  8.534IN \u2666 GRID \u2666 45FIX \u2666 Zm7");
+    EXPECT_EQ(message_row("up.txt"), "A  7.200,  8.534IN \u2666 GRID \u2666 45FIX \u2666 Zm8");
+
+    ASSERT_EQ(run("designer-ega", script), 0) << errors();
+    EXPECT_EQ(message_row("eight.txt"), "A  8.534,  8.534IN \u2666 GRID \u2666 45FIX \u2666 Zm7");
+}
+
+// In symbol-creation mode the three buttons are solid colour 3 (the
+// checker of the other modes is tested with the layout session above).
+TEST_F(CgaSession, ButtonsAreSolidInSymbolCreationMode) {
+    const std::string script =
+        "wait 3s\n"
+        "tap 3\n"
+        "wait 2s\n"
+        "screenshot symbol.png\n";
+    ASSERT_EQ(run("designer-cga", script), 0) << errors();
+    Picture p;
+    ASSERT_TRUE(screenshot("symbol.png", &p));
+    ASSERT_EQ(p.w, 320);
+    for (int x0 : {76, 156, 236}) {
+        // Colour 3 of scheme 4: white.
+        const uint32_t c = 0xFFFFFF;
+        for (int y = 0; y < 8; ++y)
+            for (int x = x0; x < x0 + 8; ++x) EXPECT_EQ(p.at(x, y), c) << x << "," << y;
+        EXPECT_EQ(p.at(x0 - 1, 0), 0u) << x0;
+        EXPECT_EQ(p.at(x0 + 8, 0), 0u) << x0;
+    }
 }
 
 }  // namespace
