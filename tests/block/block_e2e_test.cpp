@@ -1,52 +1,20 @@
 // designer-ega headless from a script: a track drawn with the mouse is
 // repeated through block mode, then both tracks are deleted as a block;
 // the STATUS INFORMATION screen shows the counts after each step.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
+#include "e2e_harness.h"
 
 namespace {
 
-std::vector<std::string> lines_of(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::vector<std::string> out;
-    std::string line;
-    while (std::getline(in, line)) out.push_back(line);
-    return out;
-}
-
-class BlockProgram : public ::testing::Test {
+class BlockProgram : public e2e::ProgramRun {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("vortel-block-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    int run(const std::string& script) {
-        std::ofstream(dir / "script.txt") << script;
-        const std::string cmd = "cd '" + dir.string() + "' && '" VORTEL_BINARY_DIR
-                                "/designer-ega' --headless --script script.txt 2> stderr.txt";
-        const int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    int run(const std::string& script) { return e2e::ProgramRun::run("designer-ega", script); }
     std::string row(const char* name, size_t n) const {
-        const std::vector<std::string> rows = lines_of(dir / name);
+        const std::vector<std::string> rows = dump(name);
         return rows.size() == 25 ? rows[n] : std::string("(no dump)");
     }
-
-    fs::path dir;
 };
 
 const std::string TRACKS_ROW = "                         Tracks  ";

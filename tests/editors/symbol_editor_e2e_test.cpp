@@ -1,44 +1,17 @@
 // designer-ega itself, headless from a script: a symbol placed from a
 // library file that the test writes, turned and given a text, the design
 // saved, loaded back and saved again under another name.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "e2e_harness.h"
 #include "editors/symbol_editor_fixture.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-class SymbolProgramRun : public ::testing::Test {
+class SymbolProgramRun : public e2e::ProgramRun {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("vortel-symbol-run-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    int run(const std::string& script) {
-        std::ofstream(dir / "script.txt") << script;
-        const std::string cmd = "cd '" + dir.string() + "' && '" VORTEL_BINARY_DIR
-                                "/designer-ega' --headless --script script.txt 2> stderr.txt";
-        const int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    fs::path dir;
+    int run(const std::string& script) { return e2e::ProgramRun::run("designer-ega", script); }
 };
 
 TEST_F(SymbolProgramRun, PlacedSymbolSurvivesSaveAndLoad) {
@@ -73,9 +46,9 @@ TEST_F(SymbolProgramRun, PlacedSymbolSurvivesSaveAndLoad) {
         "tap Esc\n"
         "wait 1s\n"
         "textdump screen.txt\n";
-    ASSERT_EQ(run(script), 0) << read_file(dir / "stderr.txt");
-    const std::string saved = read_file(dir / "NEWBOARD.PCB");
-    const std::string again = read_file(dir / "COPY.PCB");
+    ASSERT_EQ(run(script), 0) << errors();
+    const std::string saved = text("NEWBOARD.PCB");
+    const std::string again = text("COPY.PCB");
     ASSERT_FALSE(saved.empty());
     // The design file holds the symbol's definition: its name and body.
     EXPECT_NE(saved.find("DIP14       "), std::string::npos);

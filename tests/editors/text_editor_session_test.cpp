@@ -1,62 +1,23 @@
 // The EGA program headless from power-on: the main menu's layout mode, a
 // pad and a text placed with the function keys, read back from the
 // screenshots and the text dump.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "host/screen.h"
+#include "e2e_harness.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string read_text(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::vector<std::string> lines_of(const std::string& s) {
-    std::vector<std::string> out;
-    std::stringstream ss(s);
-    std::string line;
-    while (std::getline(ss, line)) out.push_back(line);
-    return out;
-}
-
-class EditorSession : public ::testing::Test {
+class EditorSession : public e2e::ProgramRun {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("vortel-editors-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    int run(const std::string& program, const std::string& script) {
-        std::ofstream(dir / "script.txt") << script;
-        const std::string cmd = "cd '" + dir.string() + "' && '" VORTEL_BINARY_DIR "/" + program +
-                                "' --headless --script script.txt 2> stderr.txt";
-        const int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
     std::vector<uint32_t> picture(const char* name) {
-        int w = 0, h = 0;
-        std::vector<uint32_t> rgb;
-        EXPECT_TRUE(host::read_png((dir / name).c_str(), &w, &h, &rgb)) << name;
-        EXPECT_EQ(w, width);
-        EXPECT_EQ(h, height);
-        rgb.resize(size_t(width) * size_t(height));
-        return rgb;
+        e2e::Picture p;
+        EXPECT_TRUE(screenshot(name, &p)) << name;
+        EXPECT_EQ(p.w, width);
+        EXPECT_EQ(p.h, height);
+        p.rgb.resize(size_t(width) * size_t(height));
+        return p.rgb;
     }
     // Pixels that differ within columns x0..x1 of the drawing area's rows.
     int differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int x0, int x1) const {
@@ -71,8 +32,6 @@ protected:
     void session(const std::string& program);
 
     int width = 640, height = 350, drawing_rows = 336;
-
-    fs::path dir;
 };
 
 // A pad and a text placed from the keyboard appear on the screen.
@@ -102,12 +61,12 @@ void EditorSession::session(const std::string& program) {
         "wait 1s\n"
         "screenshot text.png\n"
         "textdump left.txt\n";
-    ASSERT_EQ(run(program, script), 0) << read_text(dir / "stderr.txt");
+    ASSERT_EQ(run(program.c_str(), script), 0) << errors();
 
-    const std::vector<std::string> typing = lines_of(read_text(dir / "typing.txt"));
+    const std::vector<std::string> typing = dump("typing.txt");
     ASSERT_EQ(typing.size(), 25u);
     EXPECT_EQ(typing[24].substr(0, 21), "Editing text : VORTEL");
-    const std::vector<std::string> left = lines_of(read_text(dir / "left.txt"));
+    const std::vector<std::string> left = dump("left.txt");
     ASSERT_EQ(left.size(), 25u);
     EXPECT_EQ(left[24].find("Editing text"), std::string::npos);
 

@@ -2,33 +2,13 @@
 // loaded and merged through the filing loop; the save-then-load round trip
 // byte for byte; a damaged file; Save on a full and on a write-protected
 // disk.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <cstdint>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
+#include "e2e_harness.h"
 
 namespace {
-
-std::string read_text(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::vector<uint8_t> read_bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 uint16_t word_at(const std::vector<uint8_t>& b, size_t at) {
     return at + 1 < b.size() ? uint16_t(b[at] | (b[at + 1] << 8)) : 0xFFFF;
@@ -48,31 +28,9 @@ const char* const START_AND_DRAW =
     "tap Esc\n"
     "wait 500ms\n";
 
-class ProgramFiling : public ::testing::Test {
+class ProgramFiling : public e2e::ProgramRun {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("vortel-filing-e2e-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    int run(const std::string& script) {
-        std::ofstream(dir / "script.txt") << script;
-        const std::string cmd = "cd '" + dir.string() + "' && '" VORTEL_BINARY_DIR
-                                "/designer-ega' --headless --script script.txt 2> stderr.txt";
-        const int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string message_row(const char* dump) const {
-        std::stringstream ss(read_text(dir / dump));
-        std::string line;
-        for (int i = 0; i <= 24 && std::getline(ss, line); ++i) {
-        }
-        return line;
-    }
-    fs::path dir;
+    int run(const std::string& script) { return e2e::ProgramRun::run("designer-ega", script); }
 };
 
 TEST_F(ProgramFiling, SaveLoadMergeAndTheRoundTrip) {
@@ -112,14 +70,14 @@ TEST_F(ProgramFiling, SaveLoadMergeAndTheRoundTrip) {
         "wait 1s\n"
         "tap Esc\n"
         "wait 1s\n";
-    ASSERT_EQ(run(script), 0) << read_text(dir / "stderr.txt");
+    ASSERT_EQ(run(script), 0) << errors();
     EXPECT_EQ(message_row("filing.txt").rfind("Select filing system function.", 0), 0u)
         << message_row("filing.txt");
-    const std::vector<uint8_t> first = read_bytes(dir / "NEWBOARD.PCB");
+    const std::vector<uint8_t> first = bytes("NEWBOARD.PCB");
     ASSERT_GE(first.size(), 56u);
     EXPECT_EQ(word_at(first, 4), 1);  // one track
-    EXPECT_EQ(first, read_bytes(dir / "AGAIN.PCB"));
-    const std::vector<uint8_t> merged = read_bytes(dir / "MERGED.PCB");
+    EXPECT_EQ(first, bytes("AGAIN.PCB"));
+    const std::vector<uint8_t> merged = bytes("MERGED.PCB");
     EXPECT_EQ(word_at(merged, 4), 2);
     EXPECT_EQ(merged.size(), first.size() + 1 + 5 * size_t(first[16]));
 }
@@ -160,17 +118,17 @@ TEST_F(ProgramFiling, DamagedFileFullAndWriteProtectedDisk) {
         "fault C none\n"
         "tap Esc\n"
         "wait 1s\n";
-    ASSERT_EQ(run(script), 0) << read_text(dir / "stderr.txt");
+    ASSERT_EQ(run(script), 0) << errors();
     EXPECT_EQ(message_row("damaged.txt").rfind("The file was not a valid VORTEL file.", 0), 0u)
         << message_row("damaged.txt");
     EXPECT_EQ(message_row("protected.txt").rfind("Drive and/or disk problem. Abandoned.", 0), 0u)
         << message_row("protected.txt");
     // The file saved first survived both failed saves, and no temporary
     // file is left.
-    const std::vector<uint8_t> saved = read_bytes(dir / "NEWBOARD.PCB");
+    const std::vector<uint8_t> saved = bytes("NEWBOARD.PCB");
     ASSERT_GE(saved.size(), 56u);
     EXPECT_EQ(word_at(saved, 4), 1);
-    EXPECT_FALSE(fs::exists(dir / "NEWBOARD.$$$"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "NEWBOARD.$$$"));
 }
 
 } // namespace

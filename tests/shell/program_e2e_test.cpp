@@ -1,62 +1,20 @@
 // designer-ega itself, headless from a script: the backup prompt across
 // midnight by the script's clock, the STATUS INFORMATION screen, Quit back
 // to the main menu, and the exit to DOS.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "e2e_harness.h"
 #include "settings/settings.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
 constexpr const char* SAVE_PROMPT = "Save new version? Please confirm (Y/N).";
 
-std::string read_text(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::vector<std::string> lines_of(const std::string& s) {
-    std::vector<std::string> out;
-    std::stringstream ss(s);
-    std::string line;
-    while (std::getline(ss, line)) out.push_back(line);
-    return out;
-}
-
-class ProgramRun : public ::testing::Test {
+class ProgramRun : public e2e::ProgramRun {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("vortel-program-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     int run(const std::string& script, const std::string& options = "") {
-        std::ofstream(dir / "script.txt") << script;
-        const std::string cmd = "cd '" + dir.string() + "' && '" VORTEL_BINARY_DIR
-                                "/designer-ega' --headless --script script.txt " + options +
-                                " 2> stderr.txt";
-        const int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::vector<std::string> dump(const char* name) const { return lines_of(read_text(dir / name)); }
-    std::string message_row(const char* name) const {
-        const std::vector<std::string> rows = dump(name);
-        return rows.size() == 25 ? rows[24] : std::string("(no dump)");
+        return e2e::ProgramRun::run("designer-ega", script, options);
     }
     bool prompted(const char* name) const { return message_row(name).rfind(SAVE_PROMPT, 0) == 0; }
 
@@ -70,12 +28,10 @@ protected:
     // Alarm tones (divisor 0A00h) in the tone log.
     int alarm_tones() const {
         int n = 0;
-        for (const std::string& line : lines_of(read_text(dir / "tones.txt")))
+        for (const std::string& line : dump("tones.txt"))
             if (line.find(" 2560 ") != std::string::npos) ++n;
         return n;
     }
-
-    fs::path dir;
 };
 
 TEST_F(ProgramRun, BackupPromptAcrossMidnightByTheScriptsClock) {
@@ -97,7 +53,7 @@ TEST_F(ProgramRun, BackupPromptAcrossMidnightByTheScriptsClock) {
         "tap n\n"
         "wait 1s\n"
         "textdump d.txt\n";
-    ASSERT_EQ(run(script, "--tone-log tones.txt"), 0) << read_text(dir / "stderr.txt");
+    ASSERT_EQ(run(script, "--tone-log tones.txt"), 0) << errors();
     EXPECT_FALSE(prompted("a.txt")) << message_row("a.txt");
     EXPECT_FALSE(prompted("b.txt")) << message_row("b.txt");
     EXPECT_TRUE(prompted("c.txt")) << message_row("c.txt");
@@ -122,11 +78,11 @@ TEST_F(ProgramRun, ADueTimeThatPassedBeforeMidnightPromptsAtTheFirstCheckAfterIt
         "tap y\n"
         "tap Return\n"
         "wait 2s\n";
-    ASSERT_EQ(run(script, "--tone-log tones.txt"), 0) << read_text(dir / "stderr.txt");
+    ASSERT_EQ(run(script, "--tone-log tones.txt"), 0) << errors();
     EXPECT_FALSE(prompted("a.txt")) << message_row("a.txt");
     EXPECT_TRUE(prompted("b.txt")) << message_row("b.txt");
     // Yes ran Save with the design's name.
-    EXPECT_TRUE(fs::exists(dir / "NEWBOARD.PCB"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "NEWBOARD.PCB"));
 }
 
 TEST_F(ProgramRun, ADuePromptWaitsWhileAnEditorRuns) {
@@ -144,7 +100,7 @@ TEST_F(ProgramRun, ADuePromptWaitsWhileAnEditorRuns) {
         "tap Esc\n"         // back at the top level
         "wait 2s\n"
         "textdump top.txt\n";
-    ASSERT_EQ(run(script, "--tone-log tones.txt"), 0) << read_text(dir / "stderr.txt");
+    ASSERT_EQ(run(script, "--tone-log tones.txt"), 0) << errors();
     EXPECT_FALSE(prompted("editing.txt")) << message_row("editing.txt");
     EXPECT_TRUE(prompted("top.txt")) << message_row("top.txt");
     EXPECT_EQ(alarm_tones(), 5);
@@ -163,7 +119,7 @@ TEST_F(ProgramRun, StatusScreenShowsTheDesignAndReturnsOnAKey) {
         "tap Space\n"
         "wait 1s\n"
         "textdump back.txt\n";
-    ASSERT_EQ(run(script), 0) << read_text(dir / "stderr.txt");
+    ASSERT_EQ(run(script), 0) << errors();
     const std::vector<std::string> s = dump("status.txt");
     ASSERT_EQ(s.size(), 25u);
     // The boxed title: U+2551 (three bytes in UTF-8) at column 30.
@@ -192,7 +148,7 @@ TEST_F(ProgramRun, QuitWithAnEmptyDesignGoesBackToTheMenuAndFiveEndsTheProgram) 
         "textdump menu.txt\n"
         "tap 5\n"
         "wait 1s\n";
-    ASSERT_EQ(run(script, "--text-dump end.txt"), 0) << read_text(dir / "stderr.txt");
+    ASSERT_EQ(run(script, "--text-dump end.txt"), 0) << errors();
     const std::vector<std::string> m = dump("menu.txt");
     ASSERT_EQ(m.size(), 25u);
     EXPECT_EQ(m[10], std::string(27, ' ') + "1. Design layout.");

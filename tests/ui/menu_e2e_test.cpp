@@ -1,57 +1,35 @@
 // The EGA program headless: the mouse opens the view menu from its button,
 // moves to "Border" and clicks; the design border goes.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "e2e_harness.h"
 #include "ui/menu.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using MenuEndToEnd = e2e::ProgramRun;
 
-std::vector<std::string> lines_of(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::vector<std::string> out;
-    std::string line;
-    while (std::getline(in, line)) out.push_back(line);
-    return out;
-}
-
-}  // namespace
-
-TEST(MenuEndToEnd, ViewMenuOpensOnItsButtonAndItsBorderRowTurnsTheBorderOff) {
-    const fs::path dir = fs::temp_directory_path() / ("vortel-menu-e2e-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+TEST_F(MenuEndToEnd, ViewMenuOpensOnItsButtonAndItsBorderRowTurnsTheBorderOff) {
     // Layout mode; the mouse (speed 6: 3 mickeys a pixel) to the view
     // button, which opens the menu; 12 rows down to "Border"; a click.
-    std::ofstream(dir / "script.txt") << "wait 3s\n"
-                                         "tap 1\n"
-                                         "wait 2s\n"
-                                         "textdump before.txt\n"
-                                         "mouse move 490 -600\n"
-                                         "wait 500ms\n"
-                                         "textdump open.txt\n"
-                                         "mouse move 0 505\n"
-                                         "wait 300ms\n"
-                                         "mouse click left\n"
-                                         "wait 1s\n"
-                                         "textdump after.txt\n";
-    const std::string cmd = "cd '" + dir.string() + "' && '" VORTEL_BINARY_DIR
-                            "/designer-ega' --headless --script script.txt 2> stderr.txt";
-    const int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string script = "wait 3s\n"
+                               "tap 1\n"
+                               "wait 2s\n"
+                               "textdump before.txt\n"
+                               "mouse move 490 -600\n"
+                               "wait 500ms\n"
+                               "textdump open.txt\n"
+                               "mouse move 0 505\n"
+                               "wait 300ms\n"
+                               "mouse click left\n"
+                               "wait 1s\n"
+                               "textdump after.txt\n";
+    ASSERT_EQ(run("designer-ega", script), 0) << errors();
 
-    const std::vector<std::string> before = lines_of(dir / "before.txt");
-    const std::vector<std::string> open = lines_of(dir / "open.txt");
-    const std::vector<std::string> after = lines_of(dir / "after.txt");
+    const std::vector<std::string> before = dump("before.txt");
+    const std::vector<std::string> open = dump("open.txt");
+    const std::vector<std::string> after = dump("after.txt");
     ASSERT_EQ(before.size(), 25u);
     ASSERT_EQ(open.size(), 25u);
     ASSERT_EQ(after.size(), 25u);
@@ -75,5 +53,6 @@ TEST(MenuEndToEnd, ViewMenuOpensOnItsButtonAndItsBorderRowTurnsTheBorderOff) {
         EXPECT_EQ(cells.find_first_not_of(" ?"), std::string::npos) << r << ": " << after[r];
     }
     EXPECT_EQ(after[0], before[0]);
-    fs::remove_all(dir);
 }
+
+}  // namespace
