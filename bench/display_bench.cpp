@@ -4,21 +4,13 @@
 
 #include <cstdint>
 
+#include "common/bench_machine.h"
 #include "display/display.h"
 #include "pc/machine.h"
 
 namespace {
 
-void fresh_screen() {
-    pc::MachineConfig config;
-    config.mouse_installed = false;
-    pc::reset_machine(config);
-    reset_display_state();
-    restore_screen_surface();
-    build_circle_tables();
-    set_graphics_mode();
-    reset_write_state();
-}
+using bench::fresh_screen;
 
 void segment(int x1, int y1, int x2, int y2, int w) {
     display.seg_x1 = static_cast<int16_t>(x1);

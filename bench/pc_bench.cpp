@@ -11,26 +11,15 @@
 #include <string>
 #include <unistd.h>
 
+#include "common/bench_machine.h"
 #include "display/display.h"
 #include "pc/machine.h"
 
 namespace {
 
-void fresh_machine() {
-    pc::MachineConfig config;
-    config.mouse_installed = false;
-    pc::VirtualFrontEnd& v = pc::reset_machine(config);
-    v.budget_ns = ~0ull;  // long benchmark runs pass the hung-test limit
-}
-
-void fresh_screen() {
-    fresh_machine();
-    reset_display_state();
-    restore_screen_surface();
-    build_circle_tables();
-    set_graphics_mode();
-    reset_write_state();
-}
+// Long benchmark runs pass the hung-test limit.
+void fresh_machine() { bench::fresh_machine(true); }
+void fresh_screen() { bench::fresh_screen(true); }
 
 void BM_WindowNothingDue(benchmark::State& state) {
     fresh_machine();

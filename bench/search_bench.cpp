@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "common/design_hash.h"
 #include "database/database.h"
 #include "database/search.h"
 #include "render/render.h"
@@ -33,20 +34,28 @@ void full_design() {
     cursor.cursor_y = 4000;
 }
 
-void BM_FindNearestTrack(benchmark::State& state) {
+// The fingerprint of the design the timings have been taken on.
+constexpr uint64_t SEARCH_DESIGN_HASH = 0xcfa8a6eb5fd3f404ull;
+
+void full_design(benchmark::State& state) {
     full_design();
+    if (bench::design_hash() != SEARCH_DESIGN_HASH) state.SkipWithError("not the design timed before");
+}
+
+void BM_FindNearestTrack(benchmark::State& state) {
+    full_design(state);
     for (auto _ : state) benchmark::DoNotOptimize(find_nearest_track());
 }
 BENCHMARK(BM_FindNearestTrack);
 
 void BM_FindNearestPad(benchmark::State& state) {
-    full_design();
+    full_design(state);
     for (auto _ : state) benchmark::DoNotOptimize(find_nearest_pad());
 }
 BENCHMARK(BM_FindNearestPad);
 
 void BM_SnapToNearestPoint(benchmark::State& state) {
-    full_design();
+    full_design(state);
     settings.user_defaults.snap_mode = SNAP_NEAR;
     for (auto _ : state) {
         cursor.cursor_x = 4000;
@@ -57,7 +66,7 @@ void BM_SnapToNearestPoint(benchmark::State& state) {
 BENCHMARK(BM_SnapToNearestPoint);
 
 void BM_CompactDesignAreas(benchmark::State& state) {
-    full_design();
+    full_design(state);
     for (auto _ : state) {
         compact_design_areas();
         benchmark::ClobberMemory();

@@ -4,9 +4,13 @@
 // (zoom 6, the whole design) and at zoom 2 (part of it).
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "common/bench_machine.h"
+#include "common/design_hash.h"
+#include "common/full_design.h"
 #include "database/definitions.h"
 #include "display/display.h"
 #include "pc/machine.h"
@@ -17,62 +21,20 @@
 
 namespace {
 
-// A dual-in-line outline: a frame of 4 segments and a notch, the reference
-// and value texts, and 16 pins on a 100-unit pitch.
-uint16_t build_body(uint8_t* b) {
-    uint8_t* p = b + DEFINITION_HEADER_SIZE;
-    auto track = [&](std::initializer_list<std::pair<int16_t, int16_t>> points) {
-        *p++ = uint8_t(points.size() - 1);
-        *p++ = 0;
-        for (auto [x, y] : points) {
-            store_le16(p, uint16_t(x));
-            store_le16(p + 2, uint16_t(y));
-            p[4] = 4;
-            p += 5;
-        }
-    };
-    track({{-60, -400}, {60, -400}, {60, 400}, {-60, 400}, {-60, -400}});
-    track({{-20, 400}, {0, 380}, {20, 400}});
-    auto text = [&](int16_t x, int16_t y, const char* s) {
-        const uint8_t n = uint8_t(std::strlen(s));
-        *p++ = n;
-        store_le16(p, uint16_t(x));
-        store_le16(p + 2, uint16_t(y));
-        p[4] = 0x41;
-        p[5] = 0;
-        std::memcpy(p + 6, s, n);
-        p += 6 + n;
-    };
-    text(-40, 450, "U1");
-    text(-40, -480, "7400");
-    const uint16_t pins_at = uint16_t(p - b);
-    for (int k = 0; k < 16; ++k) {
-        store_le16(p, uint16_t(k < 8 ? -150 : 150));
-        store_le16(p + 2, uint16_t(-350 + 100 * (k % 8)));
-        p[4] = uint8_t(k == 0 ? 3 : 1);  // pin 1 square, the others round, drilled
-        p[5] = 25;
-        p[6] = 10;
-        p += 7;
-    }
-    store_le16(b, 2);
-    store_le16(b + 2, 2);
-    store_le16(b + 4, 16);
-    store_le16(b + 6, pins_at);
-    return uint16_t(p - b);
-}
+// The fingerprint of the design the timings have been taken on.
+constexpr uint64_t SYMBOL_DESIGN_HASH = 0xd2d914e2d0ec258dull;
 
+// 20 definitions of one outline: a frame of 4 segments and a notch, the
+// reference and value texts, and 16 pins; 1500 symbols on a raster.
 void build_design() {
     reset_design_database();
     uint8_t body[600];
-    const uint16_t length = build_body(body);
+    static const bench::BodyText texts[] = {{-40, 450, 0x41, 0, "U1"}, {-40, -480, 0x41, 0, "7400"}};
+    const uint16_t length = bench::build_dip_body(body, {400, texts, 2, 16, false});
     for (int i = 0; i < 20; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "DIP%d", i);
-        set_symbol_name_key(name, std::strlen(name));
-        uint16_t row = 0;
-        find_or_add_definition_name(row);
-        ++db.definition_count;
-        load_definition_body(row, body, length);
+        bench::add_definition(name, body, length);
     }
     for (int s = 0; s < 1500; ++s) {
         const uint16_t x = uint16_t(200 + (s % 50) * 155);
@@ -84,16 +46,7 @@ void build_design() {
 }
 
 void prepare(uint16_t zoom) {
-    pc::MachineConfig config;
-    config.mouse_installed = false;
-    pc::reset_machine(config);
-    reset_display_state();
-    restore_screen_surface();
-    build_circle_tables();
-    set_graphics_mode();
-    reset_write_state();
-    reset_settings();
-    render = RenderState{};
+    bench::fresh_drawing_screen();
     build_design();
     // The cursor at the design's centre, shown at the centre pixel.
     view.zoom_shift = zoom;
@@ -115,6 +68,7 @@ void BM_DrawAllSymbols(benchmark::State& state) {
     draw_all_symbols();
     state.counters["lit_bytes"] = lit_bytes();
     if (db.definition_count != 20 || lit_bytes() == 0) state.SkipWithError("nothing drawn");
+    if (bench::design_hash() != SYMBOL_DESIGN_HASH) state.SkipWithError("not the design timed before");
     for (auto _ : state) {
         clear_drawing_area();
         draw_all_symbols();
@@ -125,6 +79,7 @@ BENCHMARK(BM_DrawAllSymbols)->Arg(6)->Arg(2)->Arg(0)->Unit(benchmark::kMilliseco
 
 void BM_RedrawWithSymbols(benchmark::State& state) {
     prepare(6);
+    if (bench::design_hash() != SYMBOL_DESIGN_HASH) state.SkipWithError("not the design timed before");
     for (auto _ : state) redraw_all();
 }
 BENCHMARK(BM_RedrawWithSymbols)->Unit(benchmark::kMillisecond);

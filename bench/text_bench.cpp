@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/bench_machine.h"
+#include "common/design_hash.h"
 #include "database/database.h"
 #include "display/display.h"
 #include "pc/machine.h"
@@ -15,19 +17,8 @@
 
 namespace {
 
-void fresh_screen() {
-    pc::MachineConfig config;
-    config.mouse_installed = false;
-    pc::reset_machine(config);
-    reset_display_state();
-    restore_screen_surface();
-    build_circle_tables();
-    set_graphics_mode();
-    reset_write_state();
-    reset_settings();
-    reset_text_state();
-    render = RenderState{};
-}
+// The fingerprint of the design the timings have been taken on.
+constexpr uint64_t TEXT_DESIGN_HASH = 0xa9bc20e46d2eab14ull;
 
 // 1000 texts of 6 characters through the database's own appends, on the
 // layers 0 to 9, placed on a 40 x 25 raster over the design area.
@@ -54,8 +45,9 @@ void centre_view(uint16_t zoom) {
 }
 
 void BM_DrawAllText(benchmark::State& state) {
-    fresh_screen();
+    bench::fresh_drawing_screen();
     fill_texts();
+    if (bench::design_hash() != TEXT_DESIGN_HASH) state.SkipWithError("not the design timed before");
     for (int l = 0; l < 10; ++l) settings.layer_display[l] = uint8_t(1 + l % 3);
     centre_view(uint16_t(state.range(0)));
     for (auto _ : state) {

@@ -2,6 +2,7 @@
 // fixed palette of distinct colours, compared pixel by pixel.  Setting
 // VORTEL_UPDATE_GOLDEN=1 writes the current picture as the new golden image.
 #pragma once
+#include <gtest/gtest.h>
 #include <png.h>
 
 #include <cstdint>
@@ -62,6 +63,31 @@ inline bool read_indexed_png(const std::string& path, int& width, int& height,
         indices[i] = static_cast<uint8_t>(found);
     }
     return true;
+}
+
+// The picture against the golden image at `path`: the same size and every
+// pixel the same (the first difference named).  Writes it instead when
+// updating.
+inline void compare_with_golden_file(const std::string& path, int width, int height,
+                                     const std::vector<uint8_t>& indices) {
+    if (update_golden()) {
+        ASSERT_TRUE(write_indexed_png(path, width, height, indices)) << path;
+        return;
+    }
+    int w = 0, h = 0;
+    std::vector<uint8_t> golden;
+    ASSERT_TRUE(read_indexed_png(path, w, h, golden))
+        << path << " is missing or unreadable; VORTEL_UPDATE_GOLDEN=1 writes it";
+    ASSERT_EQ(w, width);
+    ASSERT_EQ(h, height);
+    int differing = 0, first = -1;
+    for (size_t i = 0; i < indices.size(); ++i)
+        if (indices[i] != golden[i]) {
+            if (first < 0) first = static_cast<int>(i);
+            ++differing;
+        }
+    EXPECT_EQ(differing, 0) << path << ": first at x " << first % width << ", row " << first / width
+                            << " from the top";
 }
 
 } // namespace display_test

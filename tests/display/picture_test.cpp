@@ -15,24 +15,7 @@ using namespace display_test;
 namespace {
 
 void compare_with_golden(const char* name, int width, int height, const std::vector<uint8_t>& indices) {
-    const std::string path = golden_path(name);
-    if (update_golden()) {
-        ASSERT_TRUE(write_indexed_png(path, width, height, indices)) << path;
-        return;
-    }
-    int w = 0, h = 0;
-    std::vector<uint8_t> golden;
-    ASSERT_TRUE(read_indexed_png(path, w, h, golden))
-        << path << " is missing or unreadable; VORTEL_UPDATE_GOLDEN=1 writes it";
-    ASSERT_EQ(w, width);
-    ASSERT_EQ(h, height);
-    int differing = 0, first = -1;
-    for (size_t i = 0; i < indices.size(); ++i)
-        if (indices[i] != golden[i]) {
-            if (first < 0) first = static_cast<int>(i);
-            ++differing;
-        }
-    EXPECT_EQ(differing, 0) << "first at x " << first % width << ", row " << first / width << " from the top";
+    compare_with_golden_file(golden_path(name), width, height, indices);
 }
 
 pc::Frame frame;

@@ -17,6 +17,7 @@
 #include "filing/library.h"
 #include "pc/dos.h"
 #include "shell/loop_fixture.h"
+#include "support/temp_directory.h"
 
 namespace symbol_test {
 
@@ -58,9 +59,8 @@ protected:
         settings.user_defaults.snap_mode = SNAP_FREE;
     }
     void SetUp() override {
-        char templ[] = "/tmp/vortel-symbols-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir = templ;
+        dir = make_temp_directory("symbols");
+        ASSERT_FALSE(dir.empty());
         LoopTest::SetUp();
         ASSERT_TRUE(pc::dos.map_drive(2, dir.c_str()));
         // Every layer shown, so that Edit Symbol finds symbols on any.
@@ -69,7 +69,7 @@ protected:
     }
     void TearDown() override {
         LoopTest::TearDown();
-        std::filesystem::remove_all(dir);
+        EXPECT_TRUE(remove_temp_directory(dir));
     }
     void write_library(const char* name, const std::vector<std::pair<std::string, Bytes>>& entries) {
         const Bytes b = library_bytes(entries);

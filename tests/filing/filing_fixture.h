@@ -16,6 +16,7 @@
 #include "filing/design_invariants.h"
 #include "filing/filing.h"
 #include "filing/shared_operations.h"
+#include "support/temp_directory.h"
 #include "ui/ui_fixture.h"
 
 namespace fs = std::filesystem;
@@ -44,16 +45,13 @@ inline std::vector<uint8_t> make_body(uint8_t segments, uint16_t pins, uint8_t s
 class FilingTest : public UiTest {
 protected:
     void SetUp() override {
-        char templ[] = "/tmp/vortel-filing-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir = templ;
-        pc::MachineConfig config;
-        config.drive_c = dir.c_str();
-        start(config);
+        dir = make_temp_directory("filing");
+        ASSERT_FALSE(dir.empty());
+        start(drive_c_on(dir));
         reset_design_database();
         reset_filing_state();
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override { EXPECT_TRUE(remove_temp_directory(dir)); }
 
     fs::path file(const std::string& name) const { return fs::path(dir) / name; }
     void write_file(const std::string& name, const std::vector<uint8_t>& bytes) {

@@ -6,6 +6,7 @@
 
 #include "filing/filing.h"
 #include "shell/loop_fixture.h"
+#include "support/temp_directory.h"
 
 namespace {
 
@@ -15,15 +16,14 @@ class FilingLoop : public loop_test::LoopTest {
 protected:
     void configure() override { reset_filing_state(); }
     void SetUp() override {
-        char templ[] = "/tmp/vortel-filing-loop-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir = templ;
+        dir = make_temp_directory("filing-loop");
+        ASSERT_FALSE(dir.empty());
         LoopTest::SetUp();
         ASSERT_TRUE(pc::dos.map_drive(2, dir.c_str()));
     }
     void TearDown() override {
         LoopTest::TearDown();
-        fs::remove_all(dir);
+        EXPECT_TRUE(remove_temp_directory(dir));
     }
     // A track of two segments drawn with the track editor.
     void draw_track(int16_t x) {

@@ -13,6 +13,7 @@
 #include "filing/body_builder.h"
 #include "filing/filing.h"
 #include "filing/library.h"
+#include "support/temp_directory.h"
 #include "ui/ui_fixture.h"
 
 // A library as the writer lays it out: header, 250 directory rows, bodies.
@@ -76,12 +77,9 @@ struct TextPage {
 class LibraryTest : public UiTest {
 protected:
     void SetUp() override {
-        char templ[] = "/tmp/vortel-library-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir = templ;
-        pc::MachineConfig config;
-        config.drive_c = dir.c_str();
-        start(config);
+        dir = make_temp_directory("library");
+        ASSERT_FALSE(dir.empty());
+        start(drive_c_on(dir));
         // The same machine and scheduled inputs, with page copies.
         page_snoop = PageSnoop{};
         static_cast<SnoopFrontEnd&>(page_snoop) = snoop;
@@ -100,7 +98,7 @@ protected:
     // Copy the text screen just before the next scheduled input.
     void page_before_next_input() { page_snoop.page_times.push_back(at); }
     TextPage page(size_t n) const { return TextPage{page_snoop.pages.at(n)}; }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    void TearDown() override { EXPECT_TRUE(remove_temp_directory(dir)); }
 
     void write_file(const std::string& name, const Bytes& bytes) const {
         std::ofstream f(std::filesystem::path(dir) / name, std::ios::binary);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform_fixture.h"
+#include "support/temp_directory.h"
 
 // A display back-end's vector hooks that count their calls: this test
 // program's own definitions, which the link takes before the EGA program's
@@ -109,17 +110,11 @@ TEST_F(PlatformTest, CtrlBreakDoesNotReachTheOldBreakHandler) {
 class CriticalErrorTest : public PlatformTest {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/vortel-platform-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        pc::MachineConfig config;
-        config.drive_c = dir.c_str();
-        start(config);
+        dir = make_temp_directory("platform");
+        ASSERT_FALSE(dir.empty());
+        start(drive_c_on(dir));
     }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    void TearDown() override { remove_temp_directory(dir); }
     std::string dir;
 };
 

@@ -22,24 +22,7 @@ std::string render_golden_path(const char* name) {
 }
 
 void compare_with_golden(const char* name, const std::vector<uint8_t>& indices, int width, int height) {
-    const std::string path = render_golden_path(name);
-    if (update_golden()) {
-        ASSERT_TRUE(write_indexed_png(path, width, height, indices)) << path;
-        return;
-    }
-    int w = 0, h = 0;
-    std::vector<uint8_t> golden;
-    ASSERT_TRUE(read_indexed_png(path, w, h, golden))
-        << path << " is missing or unreadable; VORTEL_UPDATE_GOLDEN=1 writes it";
-    ASSERT_EQ(w, width);
-    ASSERT_EQ(h, height);
-    int differing = 0, first = -1;
-    for (size_t i = 0; i < indices.size(); ++i)
-        if (indices[i] != golden[i]) {
-            if (first < 0) first = int(i);
-            ++differing;
-        }
-    EXPECT_EQ(differing, 0) << "first at x " << first % width << ", row " << first / width << " from the top";
+    compare_with_golden_file(render_golden_path(name), width, height, indices);
 }
 
 void add_text(uint16_t x, uint16_t y, uint8_t layer, uint8_t attribute, const char* chars) {

@@ -7,6 +7,7 @@
 #include "filing/filing.h"
 #include "pc/clock.h"
 #include "pc/dos.h"
+#include "support/temp_directory.h"
 #include "ui/ui_fixture.h"
 
 namespace fs = std::filesystem;
@@ -19,16 +20,13 @@ constexpr uint16_t ALARM_HIGH = 0x0900;
 class BackupCheckTest : public UiTest {
 protected:
     void SetUp() override {
-        char templ[] = "/tmp/vortel-backup-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir = templ;
-        pc::MachineConfig config;
-        config.drive_c = dir.c_str();
-        start(config);
+        dir = make_temp_directory("backup");
+        ASSERT_FALSE(dir.empty());
+        start(drive_c_on(dir));
         reset_filing_state();
         shell.active_editor = 0;
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override { EXPECT_TRUE(remove_temp_directory(dir)); }
 
     static void set_clock(int hour, int minute) {
         pc::bios_clock.set(pc::time_to_ticks(uint8_t(hour), uint8_t(minute), 0));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_directory.h"
 #include "ui/ui_fixture.h"
 
 namespace fs = std::filesystem;
@@ -50,19 +51,17 @@ UserDefaults other_block() {
 class UserDefaultsTest : public UiTest {
 protected:
     void SetUp() override {
-        char templ[] = "/tmp/vortel-userdef-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir = templ;
+        dir = make_temp_directory("userdef");
+        ASSERT_FALSE(dir.empty());
         restart();
     }
     // A fresh machine and program state on the same directory, at 23:58.
     void restart() {
         pc::MachineConfig config;
-        config.drive_c = dir.c_str();
         config.start_ticks = pc::time_to_ticks(23, 58, 0) + 18;
-        start(config);
+        start(drive_c_on(dir, config));
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override { EXPECT_TRUE(remove_temp_directory(dir)); }
 
     fs::path file(const char* name = "USER.DEF") const { return fs::path(dir) / name; }
 

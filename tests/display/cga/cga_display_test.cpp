@@ -180,19 +180,7 @@ TEST_F(CgaDisplay, Picture) {
     ASSERT_EQ(frame.width, 320);
     ASSERT_EQ(frame.height, 200);
     std::vector<uint8_t> indices(frame.index, frame.index + 320 * 200);
-    const std::string path = golden_path("cga_primitives.png");
-    if (update_golden()) {
-        ASSERT_TRUE(write_indexed_png(path, 320, 200, indices));
-        return;
-    }
-    int w = 0, h = 0;
-    std::vector<uint8_t> golden;
-    ASSERT_TRUE(read_indexed_png(path, w, h, golden)) << path << "; VORTEL_UPDATE_GOLDEN=1 writes it";
-    ASSERT_EQ(w, 320);
-    ASSERT_EQ(h, 200);
-    int differing = 0;
-    for (size_t i = 0; i < indices.size(); ++i) differing += indices[i] != golden[i];
-    EXPECT_EQ(differing, 0);
+    compare_with_golden_file(golden_path("cga_primitives.png"), 320, 200, indices);
 }
 
 } // namespace
