@@ -3,7 +3,6 @@
 // Esc between lines and the restore at the end.
 #include "block/block.h"
 #include "display/display.h"
-#include "pc/clock.h"
 #include "pc/printer.h"
 #include "platform/platform.h"
 #include "printing/printing.h"
@@ -55,19 +54,12 @@ bool band_pixel_prints(int16_t x, int16_t r) {
 }
 
 bool send_printer_byte(uint8_t byte) {
-    if (!(pc::printer.status(PRINTER_PORT) & PRINTER_STATUS_NOT_BUSY)) {
-        // Busy: poll on, for at most PRINTER_BUSY_TIMEOUT_TICKS changes of
-        // the clock tick.
-        uint32_t tick = pc::bios_clock.read().count;
-        uint16_t changes = 0;
-        for (;;) {
-            if (pc::printer.status(PRINTER_PORT) & PRINTER_STATUS_NOT_BUSY) break;
-            const uint32_t now = pc::bios_clock.read().count;
-            if (now != tick) {
-                tick = now;
-                if (++changes >= PRINTER_BUSY_TIMEOUT_TICKS) return false;
-            }
-        }
+    // A busy printer is asked again at every change of the clock tick, for
+    // at most PRINTER_BUSY_TIMEOUT_TICKS of them; the wait between lets the
+    // machine idle.
+    for (uint16_t changes = 0; !(pc::printer.status(PRINTER_PORT) & PRINTER_STATUS_NOT_BUSY);) {
+        if (changes++ == PRINTER_BUSY_TIMEOUT_TICKS) return false;
+        wait_next_tick();
     }
     return (pc::printer.print(PRINTER_PORT, byte) & PRINTER_ERROR_BITS) == 0;
 }
