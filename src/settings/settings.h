@@ -118,6 +118,10 @@ struct SettingsState {
     uint16_t backup_clock_day = 0;
     uint16_t backup_clock_minute = 0;   // minute of the day read last
     uint16_t backup_due_day = 0;
+    // The DRAWING DEFAULTS marker: row 5-20, column 27, 39 or 51; kept
+    // for the run.
+    uint8_t defaults_marker_row = 5;
+    uint8_t defaults_marker_column = 27;
 };
 
 extern SettingsState settings;

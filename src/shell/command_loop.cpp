@@ -11,6 +11,7 @@
 #include "pc/keyboard.h"
 #include "pc/mouse.h"
 #include "render/render.h"
+#include "settings/defaults_screens.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
 #include "ui/menu.h"
@@ -38,6 +39,9 @@ struct DefaultEntries {
     DefaultEntries() {
         function_key_entries[KEY_F1] = edit_track;
         function_key_entries[KEY_F2] = new_track;
+        function_key_entries[KEY_SHIFT_F1] = run_drawing_defaults_screen;
+        // Shift+F2 ignores how the screen was left.
+        function_key_entries[KEY_SHIFT_F2] = [] { run_user_defaults_screen(); };
         function_key_entries[KEY_SHIFT_F4] = run_status_screen;
         function_key_entries[KEY_F9] = enter_filing_system;
         function_key_entries[KEY_SHIFT_F5] = enter_library_filing;

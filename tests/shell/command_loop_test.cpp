@@ -155,6 +155,7 @@ TEST_F(CommandLoop, SettingsScreenKeysKeepTheEditorServed) {
     tap("F2");
     for (const char* key : {"F1", "F2"}) {
         shifted(key);
+        tap("Esc");  // leaves the screen, not the editor
         EXPECT_EQ(shell.active_editor, EDITOR_TRACK) << key;
         EXPECT_EQ(db.track_count, 1);
     }
@@ -288,16 +289,20 @@ protected:
     void configure() override {
         block_keys.clear();
         screen_runs = 0;
+        saved_f10 = function_key_entries[KEY_F10];
+        saved_shift_f1 = function_key_entries[KEY_SHIFT_F1];
+        saved_shift_f2 = function_key_entries[KEY_SHIFT_F2];
         function_key_entries[KEY_F10] = test_block_mode;
         function_key_entries[KEY_SHIFT_F1] = test_screen;
         function_key_entries[KEY_SHIFT_F2] = test_screen;
     }
     void TearDown() override {
-        function_key_entries[KEY_F10] = nullptr;
-        function_key_entries[KEY_SHIFT_F1] = nullptr;
-        function_key_entries[KEY_SHIFT_F2] = nullptr;
+        function_key_entries[KEY_F10] = saved_f10;
+        function_key_entries[KEY_SHIFT_F1] = saved_shift_f1;
+        function_key_entries[KEY_SHIFT_F2] = saved_shift_f2;
         CommandLoop::TearDown();
     }
+    ShellEntry saved_f10 = nullptr, saved_shift_f1 = nullptr, saved_shift_f2 = nullptr;
 };
 
 TEST_F(PluggedEntries, BlockModeReceivesEveryKeyThatNoGlobalRowTakes) {
