@@ -3,6 +3,7 @@
 // or hands an editor's command back to the editor.
 #include "shell/command_loop.h"
 
+#include "block/block.h"
 #include "database/search.h"
 #include "display/display.h"
 #include "editors/track_editor.h"
@@ -42,6 +43,7 @@ struct DefaultEntries {
         function_key_entries[KEY_SHIFT_F1] = run_drawing_defaults_screen;
         // Shift+F2 ignores how the screen was left.
         function_key_entries[KEY_SHIFT_F2] = [] { run_user_defaults_screen(); };
+        function_key_entries[KEY_F10] = run_block_mode;
         function_key_entries[KEY_SHIFT_F4] = run_status_screen;
         function_key_entries[KEY_F9] = enter_filing_system;
         function_key_entries[KEY_SHIFT_F5] = enter_library_filing;

@@ -112,7 +112,7 @@ TEST_F(CommandLoop, ReturnAtTheTopLevelStartsTheKindEnteredLast) {
         uint8_t editor;
         uint16_t tracks;
     } cases[] = {{1, true, EDITOR_TRACK, 1}, {1, false, EDITOR_NONE, 0}, {2, true, EDITOR_NONE, 0},
-                 {3, true, EDITOR_NONE, 0},  {4, true, EDITOR_NONE, 0},  {5, true, EDITOR_NONE, 0}};
+                 {3, true, EDITOR_NONE, 0},  {4, true, EDITOR_NONE, 0},  {5, true, EDITOR_BLOCK, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.kind) * 10 + c.inside);
         SetUp();
