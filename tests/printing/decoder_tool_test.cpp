@@ -1,0 +1,196 @@
+// The decoder's PNG output and the print-decoder tool on print files.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "printing/decoder_stream.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_text(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+uint32_t be32(const std::string& s, size_t at) {
+    return (uint32_t(uint8_t(s[at])) << 24) | (uint32_t(uint8_t(s[at + 1])) << 16) |
+           (uint32_t(uint8_t(s[at + 2])) << 8) | uint32_t(uint8_t(s[at + 3]));
+}
+
+struct PngFile {
+    bool ok = false;
+    uint32_t width = 0, height = 0;
+    int bit_depth = 0, colour_type = -1;
+    uint32_t ppm_x = 0, ppm_y = 0;
+    std::vector<uint8_t> grey; // 8-bit, row by row
+};
+
+// The header and resolution from the file's chunks, the pixels through
+// libpng's reader.
+PngFile read_png_file(const fs::path& path) {
+    PngFile f;
+    const std::string bytes = read_text(path);
+    if (bytes.size() < 33 || bytes.compare(12, 4, "IHDR") != 0) return f;
+    f.width = be32(bytes, 16);
+    f.height = be32(bytes, 20);
+    f.bit_depth = uint8_t(bytes[24]);
+    f.colour_type = uint8_t(bytes[25]);
+    const size_t phys = bytes.find("pHYs");
+    if (phys != std::string::npos && phys + 12 < bytes.size()) {
+        f.ppm_x = be32(bytes, phys + 4);
+        f.ppm_y = be32(bytes, phys + 8);
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return f;
+    image.format = PNG_FORMAT_GRAY;
+    f.grey.resize(PNG_IMAGE_SIZE(image));
+    f.ok = png_image_finish_read(&image, nullptr, f.grey.data(), 0, nullptr) != 0;
+    png_image_free(&image);
+    return f;
+}
+
+class DecoderTool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("vortel-decoder-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void write_file(const char* name, const std::vector<uint8_t>& data) {
+        std::ofstream out(dir / name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    }
+    int run(const std::string& args) {
+        const std::string cmd = "cd '" + dir.string() + "' && '" VORTEL_BINARY_DIR "/print-decoder' " + args +
+                                " > stdout.txt 2> stderr.txt";
+        const int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(DecoderTool, PageIsWrittenAsOneBitPngBlackDotsOnWhite) {
+    const Decoded d = decode(PrintStream().line_24pin({0x80, 0, 0, 0, 0, 0x01, 0, 0, 0}).data);
+    ASSERT_TRUE(d.ok) << d.error.message;
+    std::string error;
+    ASSERT_TRUE(print_decoder::write_page_png(d.pages[0], (dir / "page.png").c_str(), &error)) << error;
+    const PngFile png = read_png_file(dir / "page.png");
+    ASSERT_TRUE(png.ok);
+    EXPECT_EQ(png.width, 3u);
+    EXPECT_EQ(png.height, 24u);
+    EXPECT_EQ(png.bit_depth, 1);
+    EXPECT_EQ(png.colour_type, 0) << "greyscale";
+    EXPECT_EQ(png.ppm_x, 7087u) << "180 dpi";
+    EXPECT_EQ(png.ppm_y, 7087u);
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 3; ++x) {
+            const bool dot = (x == 0 && y == 0) || (x == 1 && y == 23);
+            EXPECT_EQ(png.grey[size_t(y) * 3 + size_t(x)], dot ? 0 : 255) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(DecoderTool, NineDotPngKeepsTheUnequalResolutions) {
+    const Decoded d = decode(PrintStream().line_9pin({0x80}).data);
+    ASSERT_TRUE(d.ok) << d.error.message;
+    std::string error;
+    ASSERT_TRUE(print_decoder::write_page_png(d.pages[0], (dir / "page.png").c_str(), &error)) << error;
+    const PngFile png = read_png_file(dir / "page.png");
+    ASSERT_TRUE(png.ok);
+    EXPECT_EQ(png.ppm_x, 4724u) << "120 dpi";
+    EXPECT_EQ(png.ppm_y, 8504u) << "216 dpi";
+}
+
+TEST_F(DecoderTool, UnwritablePathIsReported) {
+    const Decoded d = decode(PrintStream().line_9pin({0x80}).data);
+    ASSERT_TRUE(d.ok);
+    std::string error;
+    EXPECT_FALSE(print_decoder::write_page_png(d.pages[0], (dir / "missing" / "page.png").c_str(), &error));
+    EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
+}
+
+TEST_F(DecoderTool, PreviewsAPrintFilePageByPage) {
+    PrintStream s;
+    s.reset().line_9pin({0x80, 0x00, 0x80}).feed(18).form_feed().reset();
+    s.raster_start().raster_row({0xAA, 0x55}).raster_row({0xFF, 0x00}).raster_end();
+    write_file("print.prn", s.data);
+
+    ASSERT_EQ(run("print.prn first.png"), 0) << read_text(dir / "stderr.txt");
+    EXPECT_EQ(read_text(dir / "stdout.txt"), "page 1 of 2: 9-pin, 3 x 22 dots at 120 x 216 dpi\n");
+    PngFile png = read_png_file(dir / "first.png");
+    ASSERT_TRUE(png.ok);
+    EXPECT_EQ(png.width, 3u);
+    EXPECT_EQ(png.height, 22u);
+    EXPECT_EQ(png.grey[0], 0);
+    EXPECT_EQ(png.grey[1], 255);
+    EXPECT_EQ(png.grey[2], 0);
+
+    ASSERT_EQ(run("--page 2 print.prn second.png"), 0) << read_text(dir / "stderr.txt");
+    EXPECT_EQ(read_text(dir / "stdout.txt"), "page 2 of 2: page printer, 16 x 2 dots at 300 x 300 dpi\n");
+    png = read_png_file(dir / "second.png");
+    ASSERT_TRUE(png.ok);
+    ASSERT_EQ(png.grey.size(), 32u);
+    for (int x = 0; x < 16; ++x) {
+        const bool top = x < 8 ? (x & 1) == 0 : (x & 1) == 1; // 0xAA 0x55
+        EXPECT_EQ(png.grey[size_t(x)], top ? 0 : 255) << x;
+        EXPECT_EQ(png.grey[16 + size_t(x)], x < 8 ? 0 : 255) << x;
+    }
+
+    EXPECT_EQ(run("--page 3 print.prn third.png"), 1);
+    EXPECT_NE(read_text(dir / "stderr.txt").find("holds 2 pages, not 3"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "third.png"));
+}
+
+TEST_F(DecoderTool, OptionsForTheFeedUnitAndASquareGrid) {
+    write_file("print.prn", PrintStream().line_9pin({0x40}).data);
+    ASSERT_EQ(run("--lf180 print.prn a.png"), 0) << read_text(dir / "stderr.txt");
+    EXPECT_EQ(read_text(dir / "stdout.txt"),
+              "page 1 of 1: 9-pin, 1 x 36 dots at 120 x 360 dpi (the stream ends without a form feed)\n");
+    PngFile png = read_png_file(dir / "a.png");
+    ASSERT_TRUE(png.ok);
+    for (int y = 0; y < 36; ++y) EXPECT_EQ(png.grey[size_t(y)], y == 5 ? 0 : 255) << y;
+
+    ASSERT_EQ(run("--dpi 360 print.prn b.png"), 0) << read_text(dir / "stderr.txt");
+    png = read_png_file(dir / "b.png");
+    ASSERT_TRUE(png.ok);
+    EXPECT_EQ(png.width, 3u);
+    EXPECT_EQ(png.ppm_x, png.ppm_y);
+    // Needle 1 at 3/216 inch = 5/360 inch, one 1/216 inch cell = rows 5 and 6.
+    for (int y = 0; y < int(png.height); ++y) EXPECT_EQ(png.grey[size_t(y) * 3], (y == 5 || y == 6) ? 0 : 255) << y;
+}
+
+TEST_F(DecoderTool, RefusedStreamAndBadUsageExitWithAMessage) {
+    write_file("bad.prn", {0x1B, 0x4C, 0x02, 0x00, 0x80});
+    EXPECT_EQ(run("bad.prn out.png"), 1);
+    EXPECT_EQ(read_text(dir / "stderr.txt"), "print-decoder: bad.prn: byte 0: ESC L announces 2 columns, the stream ends after 1\n");
+    EXPECT_FALSE(fs::exists(dir / "out.png"));
+
+    EXPECT_EQ(run("missing.prn out.png"), 1);
+    EXPECT_NE(read_text(dir / "stderr.txt").find("cannot read missing.prn"), std::string::npos);
+
+    EXPECT_EQ(run("bad.prn"), 2);
+    EXPECT_NE(read_text(dir / "stderr.txt").find("usage: print-decoder"), std::string::npos);
+    EXPECT_EQ(run("--page 0 bad.prn out.png"), 2);
+    EXPECT_EQ(run("--dpi x bad.prn out.png"), 2);
+    EXPECT_EQ(run("--colour bad.prn out.png"), 2);
+    EXPECT_EQ(run("--help"), 0);
+    EXPECT_NE(read_text(dir / "stdout.txt").find("--lf180"), std::string::npos);
+}
+
+} // namespace
