@@ -87,6 +87,7 @@ bool dot_matrix_set_up(bool pin24) {
         make_band_surface_24pin();
     else
         make_band_surface_9pin();
+    begin_print_culling();
     set_text_cursor(PRINTING_NOTICE_ROW, uint8_t(display_params.text_columns / 2 - 4));
     put_string("PRINTING$", PRINTING_NOTICE_COLOUR);
     printer_start();

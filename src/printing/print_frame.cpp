@@ -38,6 +38,7 @@ void clear_band_buffer() {
 void render_band_tile(int k) {
     view.view_origin_x = int16_t(block.block_x1 + k * print.band_step_x);
     clear_band_buffer();
+    set_print_cull_window();
     draw_design();
     print.band_tile = int8_t(k);
 }
@@ -97,6 +98,7 @@ void hide_overlays_for_print() {
 }
 
 void restore_after_print() {
+    end_print_culling();
     block.block_x1 = print.saved_block_x1;
     view.view_origin_x = print.saved_view_origin_x;
     view.view_origin_y = print.saved_view_origin_y;

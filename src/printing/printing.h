@@ -4,6 +4,9 @@
 #pragma once
 #include <cstdint>
 
+#include "database/database.h"
+#include "render/render.h"
+
 // ---------------------------------------------------------------------------
 // Band surfaces
 
@@ -67,6 +70,11 @@ inline constexpr uint8_t raster_end_string[5] = {0x1B, '*', 'r', 'B', 0x0C};
 // ---------------------------------------------------------------------------
 // State of one print
 
+inline constexpr uint16_t PRINT_MAX_TRACKS = track_index_limit / TrackIndexEntry::SIZE;
+inline constexpr uint16_t PRINT_MAX_PADS = pads_limit / PadRecord::SIZE;
+inline constexpr uint16_t PRINT_MAX_TEXTS = text_records_limit / TextRecord::SIZE;
+inline constexpr uint16_t PRINT_MAX_SYMBOLS = symbol_records_limit / SymbolRecord::SIZE;
+
 struct PrintState {
     uint16_t print_width = 0;    // printer columns (raster: dots)
     uint16_t print_height = 0;   // pixel rows (raster: dots)
@@ -92,6 +100,13 @@ struct PrintState {
     uint16_t raster_origin_y_fraction = 0;
     uint16_t raster_band_step_y_fraction = 0;
     uint16_t raster_tile_step_x_fraction = 0;
+
+    // The bounds of the tracks, pads, texts and placed symbols at the print's
+    // scale, so that each tile's redraw passes over the items that miss it.
+    ItemBounds track_bounds[PRINT_MAX_TRACKS] = {};
+    ItemBounds pad_bounds[PRINT_MAX_PADS] = {};
+    ItemBounds symbol_bounds[PRINT_MAX_SYMBOLS] = {};
+    ItemBounds text_bounds[PRINT_MAX_TEXTS] = {};
 
     uint8_t band_buffer[BAND_BUFFER_SIZE] = {};
     uint8_t raster_lines[RASTER_LINES_SIZE] = {};
@@ -140,6 +155,12 @@ bool esc_pressed_between_lines();
 void keep_view_for_print();
 // The menu buttons off and the grid dots and scale marks off for good.
 void hide_overlays_for_print();
+// The item bounds at the scale now set (zoom_shift), and the redraw's
+// passing over of items outside the tile from then on.
+void begin_print_culling();
+// The design window of the tile whose view origin is set.
+void set_print_cull_window();
+void end_print_culling();
 // Every way out after the set-up: view, zoom and menu state back, the
 // screen surface, the box shown, a full redraw, the status line, the
 // backup timer re-armed.

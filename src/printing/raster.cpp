@@ -102,6 +102,7 @@ void print_block_raster() {
     if (settings.print_frame != 1) block.block_box_shown = 0;
     hide_overlays_for_print();
     make_band_surface_24pin();
+    begin_print_culling();
 
     const PrintRatio first = compute_print_ratio(RASTER_FIRST_ROW_DOTS);
     view.view_origin_y = int16_t(block.block_y2 - first.whole);
@@ -125,6 +126,7 @@ void print_block_raster() {
         for (uint8_t t = 0;; ++t) {
             print.raster_tile = t;
             clear_band_buffer();
+            set_print_cull_window();
             draw_design();
             copy_band_to_raster(t);
             if (uint32_t(BAND_TILE_WIDTH) * (t + 1) >= print.print_width) break;
