@@ -111,6 +111,24 @@ void fill_span_2bit() {
         ++offset;
         if (n == 0) return;
     }
+    // Whole bytes: straight through the surface's memory when they all lie
+    // in it (the common case), else byte by byte as below.
+    if (n >= 4) {
+        const int whole = n >> 2;
+        const DrawingSurface& s = display.surface;
+        const uint16_t first = static_cast<uint16_t>(offset - s.base);
+        if (int(offset) + whole <= 0x10000 && uint32_t(first) + uint32_t(whole) <= s.size) {
+            uint8_t* p = s.memory + first;
+            switch (how) {
+            case Combine::Or: for (int i = 0; i < whole; ++i) p[i] |= fill; break;
+            case Combine::Xor: for (int i = 0; i < whole; ++i) p[i] ^= fill; break;
+            case Combine::And: for (int i = 0; i < whole; ++i) p[i] &= fill; break;
+            }
+            offset = static_cast<uint16_t>(offset + whole);
+            n -= 4 * whole;
+            if (n == 0) return;
+        }
+    }
     // Whole words, then one whole byte.
     while (n >= 8) {
         combine_byte(offset, fill, how);

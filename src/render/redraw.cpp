@@ -17,7 +17,9 @@ namespace {
 inline bool culled(const ItemBounds* bounds, uint16_t index) {
     if (bounds == nullptr) return false;
     const ItemBounds& b = bounds[index];
-    return b.x2 < render.cull_x1 || b.x1 > render.cull_x2 || b.y2 < render.cull_y1 || b.y1 > render.cull_y2;
+    // One test of all four sides (no early outs): nearly every item misses
+    // a print tile, and a chain of branches would be mispredicted.
+    return (b.y2 < render.cull_y1) | (b.y1 > render.cull_y2) | (b.x2 < render.cull_x1) | (b.x1 > render.cull_x2);
 }
 
 }  // namespace
