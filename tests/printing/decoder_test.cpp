@@ -392,7 +392,9 @@ TEST(DecoderResample, SquareGridKeepsEveryDotInItsPlace) {
     const Decoded d = decode(PrintStream().line_9pin({0x80, 0x00, 0x00, 0x01}).data);
     ASSERT_TRUE(d.ok) << d.error.message;
     const PrintPage& p = d.pages[0]; // dots (0, 0) and (3, 21)
-    const PrintPage fine = print_decoder::resample_page(p, 360);
+    PrintPage fine, coarse;
+    std::string error;
+    ASSERT_TRUE(print_decoder::resample_page(p, 360, &fine, &error)) << error;
     EXPECT_EQ(fine.dpi_x, 360);
     EXPECT_EQ(fine.dpi_y, 360);
     EXPECT_EQ(fine.width, 12);
@@ -401,12 +403,32 @@ TEST(DecoderResample, SquareGridKeepsEveryDotInItsPlace) {
                                                     {9, 35}, {10, 35}, {11, 35}, {9, 36}, {10, 36}, {11, 36}};
     EXPECT_EQ(dots_of(fine), expected);
 
-    const PrintPage coarse = print_decoder::resample_page(p, 60);
+    ASSERT_TRUE(print_decoder::resample_page(p, 60, &coarse, &error)) << error;
     EXPECT_EQ(coarse.width, 2);
     EXPECT_EQ(coarse.height, 7);
     // The last cell, 21/216 to 22/216 inch down, straddles rows 5 and 6.
     const std::set<std::pair<int, int>> expected_coarse = {{0, 0}, {1, 5}, {1, 6}};
     EXPECT_EQ(dots_of(coarse), expected_coarse);
+}
+
+TEST(DecoderResample, RefusesAGridTooLargeToHold) {
+    // A 9-pin page of 1000 columns and 4000 rows of 1/216 inch: at 1200 dpi
+    // it would be 10000 x 22223 pixels.
+    PrintStream s;
+    s.line_9pin(std::vector<uint8_t>(1000, 0x80));
+    for (int i = 0; i < 16; ++i) s.feed(250);
+    const Decoded d = decode(s.data);
+    ASSERT_TRUE(d.ok) << d.error.message;
+    ASSERT_EQ(d.pages[0].height, 4000);
+    PrintPage out;
+    std::string error;
+    EXPECT_FALSE(print_decoder::resample_page(d.pages[0], 1200, &out, &error));
+    EXPECT_NE(error.find("would be 10000 x 22223 pixels"), std::string::npos) << error;
+    EXPECT_FALSE(print_decoder::resample_page(d.pages[0], 0, &out, &error));
+    ASSERT_TRUE(print_decoder::resample_page(d.pages[0], 30, &out, &error)) << error;
+    EXPECT_EQ(out.width, 250);
+    EXPECT_EQ(out.height, 556);
+    EXPECT_EQ(rows_in_column(out, 249), (std::set<int>{0}));
 }
 
 } // namespace

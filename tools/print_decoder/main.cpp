@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "print_decoder/print_decoder.h"
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
             options.feed_9pin = print_decoder::FeedUnit9Pin::Inch180;
         } else if (arg == "--page" || arg == "--dpi") {
             int* target = arg == "--page" ? &page_number : &dpi;
-            const int high = arg == "--page" ? 1000000 : 1200;
+            const int high = arg == "--page" ? 1000000 : print_decoder::MAX_RESAMPLE_DPI;
             if (i + 1 >= argc || !parse_int(argv[i + 1], 1, high, target)) {
                 std::fprintf(stderr, "print-decoder: %s needs a number from 1 to %d\n", arg.c_str(), high);
                 return EXIT_USAGE;
@@ -94,9 +95,12 @@ int main(int argc, char** argv) {
                      pages.size() == 1 ? "" : "s", page_number);
         return EXIT_REFUSED;
     }
-    print_decoder::PrintPage page = pages[size_t(page_number) - 1];
-    if (dpi != 0) page = print_decoder::resample_page(page, dpi);
+    print_decoder::PrintPage page = std::move(pages[size_t(page_number) - 1]);
     std::string write_error;
+    if (dpi != 0 && !print_decoder::resample_page(print_decoder::PrintPage(page), dpi, &page, &write_error)) {
+        std::fprintf(stderr, "print-decoder: %s\n", write_error.c_str());
+        return EXIT_REFUSED;
+    }
     if (!print_decoder::write_page_png(page, files[1], &write_error)) {
         std::fprintf(stderr, "print-decoder: %s\n", write_error.c_str());
         return EXIT_REFUSED;

@@ -10,6 +10,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace print_decoder {
 
@@ -402,11 +403,11 @@ const char* kind_name(PrintKind kind) {
     return "?";
 }
 
-PrintPage resample_page(const PrintPage& page, int dpi) {
-    PrintPage out = page;
-    out.dpi_x = out.dpi_y = dpi;
-    out.needle_pitch = std::max(1, int(int64_t(page.needle_pitch) * dpi / page.dpi_y));
-    out.feed_rows = std::max(1, int(int64_t(page.feed_rows) * dpi / page.dpi_y));
+bool resample_page(const PrintPage& page, int dpi, PrintPage* result, std::string* error) {
+    if (dpi < 1 || dpi > MAX_RESAMPLE_DPI) {
+        *error = "a grid of " + std::to_string(dpi) + " dpi: 1 to " + std::to_string(MAX_RESAMPLE_DPI) + " is drawn";
+        return false;
+    }
     // Cell c of the source covers [c * dpi / src, (c + 1) * dpi / src) of
     // the output, and at least the one output pixel it starts in.
     auto first = [dpi](int c, int src) { return int(int64_t(c) * dpi / src); };
@@ -415,22 +416,36 @@ PrintPage resample_page(const PrintPage& page, int dpi) {
         const int end = int((int64_t(c + 1) * dpi + src - 1) / src); // exclusive
         return std::max(start + 1, end);
     };
-    out.width = page.width == 0 ? 0 : last(page.width - 1, page.dpi_x);
-    out.height = page.height == 0 ? 0 : last(page.height - 1, page.dpi_y);
-    out.strikes.assign(size_t(out.width) * size_t(out.height), 0);
+    const int width = page.width == 0 ? 0 : last(page.width - 1, page.dpi_x);
+    const int height = page.height == 0 ? 0 : last(page.height - 1, page.dpi_y);
+    if (size_t(width) * size_t(height) > MAX_PAGE_CELLS) {
+        *error = "the page at " + std::to_string(dpi) + " dpi would be " + std::to_string(width) + " x " +
+                 std::to_string(height) + " pixels, more than " + std::to_string(MAX_PAGE_CELLS);
+        return false;
+    }
+    PrintPage out;
+    out.kind = page.kind;
+    out.ejected = page.ejected;
+    out.width = width;
+    out.height = height;
+    out.dpi_x = out.dpi_y = dpi;
+    out.needle_pitch = std::max(1, int(int64_t(page.needle_pitch) * dpi / page.dpi_y));
+    out.feed_rows = std::max(1, int(int64_t(page.feed_rows) * dpi / page.dpi_y));
+    out.strikes.assign(size_t(width) * size_t(height), 0);
     for (int y = 0; y < page.height; ++y) {
         for (int x = 0; x < page.width; ++x) {
             const uint8_t s = page.strikes_at(x, y);
             if (s == 0) continue;
             for (int oy = first(y, page.dpi_y); oy < last(y, page.dpi_y); ++oy) {
                 for (int ox = first(x, page.dpi_x); ox < last(x, page.dpi_x); ++ox) {
-                    uint8_t& cell = out.strikes[size_t(oy) * size_t(out.width) + size_t(ox)];
+                    uint8_t& cell = out.strikes[size_t(oy) * size_t(width) + size_t(ox)];
                     cell = std::max(cell, s);
                 }
             }
         }
     }
-    return out;
+    *result = std::move(out);
+    return true;
 }
 
 namespace {

@@ -39,6 +39,7 @@ struct DecodeOptions {
 inline constexpr int MAX_PAGE_WIDTH = 32768;      // dots
 inline constexpr int MAX_PAGE_HEIGHT = 262144;    // grid rows
 inline constexpr size_t MAX_PAGE_CELLS = size_t(1) << 27;
+inline constexpr int MAX_RESAMPLE_DPI = 1200;
 
 struct PrintPage {
     PrintKind kind = PrintKind::Dot9Pin;
@@ -75,10 +76,12 @@ bool decode_print_stream(const uint8_t* data, size_t size, const DecodeOptions& 
 // "9-pin", "24-pin" or "page printer".
 const char* kind_name(PrintKind kind);
 
-// The page redrawn on a square grid of dpi dots an inch: every output
-// pixel that a struck cell of the printer's grid covers is struck (so no
-// dot is lost when the grid is coarser than the printer's).
-PrintPage resample_page(const PrintPage& page, int dpi);
+// The page redrawn on a square grid of dpi (1 to 1200) dots an inch into
+// *out: every output pixel that a struck cell of the printer's grid covers
+// is struck (so no dot is lost when the grid is coarser than the
+// printer's). Fails, with *error set, when the result would be larger than
+// MAX_PAGE_CELLS.
+bool resample_page(const PrintPage& page, int dpi, PrintPage* out, std::string* error);
 
 // Writes the page as a 1-bit greyscale PNG: struck cells black, paper
 // white, with the grid's resolution in the file's physical-size chunk.
