@@ -11,6 +11,7 @@
 
 #include "block/block.h"
 #include "database/database.h"
+#include "database/definitions.h"
 #include "display/display.h"
 #include "pc/clock.h"
 #include "pc/cpu.h"
@@ -30,9 +31,75 @@ uint32_t next() {
 }
 uint16_t coordinate() { return uint16_t(next() % 8161); }
 
+// A part outline: a frame and a notch on the upper silk, a reference text
+// on the lower silk, and 14 pins on a 100-unit pitch (pin 1 square, one
+// pin marked C and so not drawn).
+uint16_t build_body(uint8_t* b, int16_t half_length) {
+    uint8_t* p = b + DEFINITION_HEADER_SIZE;
+    auto track = [&](uint8_t layer_flag, std::initializer_list<std::pair<int16_t, int16_t>> points) {
+        *p++ = uint8_t(points.size() - 1);
+        *p++ = layer_flag;
+        for (auto [x, y] : points) {
+            store_le16(p, uint16_t(x));
+            store_le16(p + 2, uint16_t(y));
+            p[4] = 4;
+            p += 5;
+        }
+    };
+    track(0, {{-60, int16_t(-half_length)}, {60, int16_t(-half_length)}, {60, half_length},
+              {-60, half_length}, {-60, int16_t(-half_length)}});
+    track(0, {{-20, half_length}, {0, int16_t(half_length - 20)}, {20, half_length}});
+    const char* ref = "IC";
+    *p++ = 2;
+    store_le16(p, uint16_t(-40));
+    store_le16(p + 2, uint16_t(half_length + 50));
+    p[4] = 0x41;
+    p[5] = 1;
+    std::memcpy(p + 6, ref, 2);
+    p += 8;
+    const uint16_t pins_at = uint16_t(p - b);
+    for (int k = 0; k < 14; ++k) {
+        store_le16(p, uint16_t(k < 7 ? -150 : 150));
+        store_le16(p + 2, uint16_t(-300 + 100 * (k % 7)));
+        p[4] = uint8_t(k == 0 ? 0x03 : k == 13 ? 0x11 : 0x01);
+        p[5] = 25;
+        p[6] = 10;
+        p += 7;
+    }
+    store_le16(b, 2);
+    store_le16(b + 2, 1);
+    store_le16(b + 4, 14);
+    store_le16(b + 6, pins_at);
+    return uint16_t(p - b);
+}
+
+// 20 definitions and 1500 placed symbols in all eight orientations on every
+// copper layer, each with a symbol text of 3 characters: the symbol record
+// area full.
+void add_symbols() {
+    uint8_t body[400];
+    for (int i = 0; i < 20; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "PART%d", i);
+        set_symbol_name_key(name, std::strlen(name));
+        uint16_t row = 0;
+        if (!find_or_add_definition_name(row)) std::abort();
+        ++db.definition_count;
+        const uint16_t length = build_body(body, int16_t(320 + 20 * i));
+        if (load_definition_body(row, body, length) != BodyLoad::loaded) std::abort();
+    }
+    for (int s = 0; s < 1500; ++s) {
+        const uint16_t x_word = with_top_bits(coordinate(), uint8_t(s % 8));
+        if (!append_symbol(x_word, coordinate(), uint16_t(1 + s % 20), uint8_t(s % 8), 3)) std::abort();
+        std::memcpy(symbol_text_chars(current_symbol()), "U17", 3);
+        current_symbol().set_length(3);
+    }
+    if (db.symbol_records_used != symbol_records_limit) std::abort();
+}
+
 // 5000 tracks in the 12300 point slots (2300 of three points, 2700 of two),
 // 4000 pads of every variant and size, 1000 texts of 6 characters at every
-// size and angle.
+// size and angle, and the placed symbols of add_symbols.
 void fill_design() {
     reset_design_database();
     rng = 12345;
@@ -68,6 +135,7 @@ void fill_design() {
         std::memcpy(text_chars(t), k % 2 ? "R12 C3" : "IC7.8A", 6);
         t.set_length(6);
     }
+    add_symbols();
     if (db.track_points_used != 61500 || db.pads_used != 20000 || db.text_chars_used != 6000) std::abort();
 }
 

@@ -94,9 +94,6 @@ bool confirm_discard_design(uint8_t question) {
     return clear_design();
 }
 
-// A program without design files keeps no header word.
-__attribute__((weak)) void forget_loaded_design_header() {}
-
 bool clear_design() {
     db.track_index_used = 0;
     db.pads_used = 0;

@@ -8,6 +8,7 @@
 #include "database/database.h"
 #include "database/search.h"
 #include "display/display.h"
+#include "editors/circle.h"
 #include "editors/item_defaults.h"
 #include "platform/platform.h"
 #include "render/render.h"
@@ -396,6 +397,7 @@ void track_editor_loop() {
             if (count >= 2) invert_track();
             break;
         case 'f': flip_bend(); break;
+        case 'a': run_circle_command(); break;
         case 'Z':
             if (confirm_yes_no()) {
                 xor_draw_current_track();
@@ -412,7 +414,7 @@ void track_editor_loop() {
                 delete_and_leave();
             }
             return;
-        default: break;  // "a": arcs and circles are not part of this program yet
+        default: break;
         }
     }
 }

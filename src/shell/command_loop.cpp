@@ -6,6 +6,7 @@
 #include "block/block.h"
 #include "database/search.h"
 #include "display/display.h"
+#include "editors/symbol_editor.h"
 #include "editors/track_editor.h"
 #include "filing/filing.h"
 #include "pc/cpu.h"
@@ -43,6 +44,8 @@ struct DefaultEntries {
         function_key_entries[KEY_SHIFT_F1] = run_drawing_defaults_screen;
         // Shift+F2 ignores how the screen was left.
         function_key_entries[KEY_SHIFT_F2] = [] { run_user_defaults_screen(); };
+        function_key_entries[KEY_F7] = edit_symbol;
+        function_key_entries[KEY_F8] = new_symbol;
         function_key_entries[KEY_F10] = run_block_mode;
         function_key_entries[KEY_SHIFT_F4] = run_status_screen;
         function_key_entries[KEY_F9] = enter_filing_system;

@@ -241,6 +241,33 @@ TEST_F(Selection, FirstCornerBelowTheDesignAreaThroughV) {
     tap("Esc");
 }
 
+TEST_F(Selection, NoRoomToMoveAnItemEndsBlockModeWithMessage8) {
+    put_track({{2000, 2000}, {2100, 2000}});  // taken, but not at the tail
+    // The rest of the point area full of tracks outside the box.
+    uint32_t points = (track_points_limit - 2 * TrackPoint::SIZE) / TrackPoint::SIZE;
+    while (points > 0) {
+        const uint8_t n = uint8_t(std::min<uint32_t>(points, 255));
+        ASSERT_TRUE(append_track(n));
+        for (unsigned i = 0; i < n; ++i) {
+            current_track_point(i).set_x_word(7000);
+            current_track_point(i).set_y_word(uint16_t(1000 + i));
+        }
+        current_track().set_count(n);
+        points -= n;
+    }
+    ASSERT_EQ(db.track_points_used, track_points_limit);
+    const uint16_t tracks = db.track_count;
+    put_pad(2000, 2000);
+    select_box(1000, 1000, 3000, 3000);
+    EXPECT_EQ(error_shown(), 8);
+    EXPECT_EQ(shell.active_editor, EDITOR_NONE);
+    EXPECT_EQ(block.block_box_shown, 0);
+    EXPECT_EQ(db.track_count, tracks);
+    EXPECT_EQ(track_xy(1), (std::vector<std::pair<int, int>>{{2000, 2000}, {2100, 2000}}));
+    EXPECT_EQ(db.track_points_used, track_points_limit);
+    EXPECT_EQ(db.pad_count, 1);
+}
+
 TEST_F(Selection, OrderingAndInsideTest) {
     block.block_x1 = 300, block.block_y1 = 100, block.block_x2 = 200, block.block_y2 = 400;
     EXPECT_TRUE(order_block_corners());
