@@ -7,6 +7,7 @@
 #include "database/search.h"
 #include "pc/cpu.h"
 #include "platform/platform.h"
+#include "printing/printing.h"
 #include "render/render.h"
 #include "settings/settings.h"
 #include "shell/command_loop.h"
@@ -252,8 +253,9 @@ void prompt_block_function() {
             return;
         }
         if (key == BLOCK_KEY_PAGE_PRINT) {
-            // The page printer's raster print: not part of this program yet.
+            // The page printer's raster print, also with an empty block.
             block.block_function = BLOCK_FN_PRINT_PAGE;
+            print_block_raster();
             continue;
         }
         const char* at = key != 0 ? std::strchr(BLOCK_COMMANDS, key) : nullptr;
@@ -263,8 +265,9 @@ void prompt_block_function() {
         }
         block.block_function = uint8_t(at - BLOCK_COMMANDS + 1);
         if (block.block_function >= BLOCK_FN_PRINT_DRAFT) {
-            // The dot-matrix prints: not part of this program yet.
+            // The dot-matrix prints, also with an empty block.
             block.print_quality = uint8_t(block.block_function - BLOCK_FN_PRINT_DRAFT);
+            print_block();
             continue;
         }
         if (is_block_empty()) {

@@ -102,14 +102,31 @@ void fill_span_2bit() {
     // First partial byte, pixel by pixel.
     if (k > 0) {
         uint8_t* p = surface_byte(offset);
-        uint8_t b = p ? *p : 0;
-        for (; k < 4 && n > 0; ++k, --n) {
-            uint8_t m = masks[mask_base + k];
-            b = combine(b, m, how);
-        }
-        if (p) *p = b;
+        // The pixels' masks are disjoint, so the byte takes them at once.
+        uint8_t m = how == Combine::And ? 0xFF : 0x00;
+        for (; k < 4 && n > 0; ++k, --n)
+            m = how == Combine::And ? uint8_t(m & masks[mask_base + k]) : uint8_t(m | masks[mask_base + k]);
+        if (p) *p = combine(*p, m, how);
         ++offset;
         if (n == 0) return;
+    }
+    // Whole bytes: straight through the surface's memory when they all lie
+    // in it (the common case), else byte by byte as below.
+    if (n >= 4) {
+        const int whole = n >> 2;
+        const DrawingSurface& s = display.surface;
+        const uint16_t first = static_cast<uint16_t>(offset - s.base);
+        if (int(offset) + whole <= 0x10000 && uint32_t(first) + uint32_t(whole) <= s.size) {
+            uint8_t* p = s.memory + first;
+            switch (how) {
+            case Combine::Or: for (int i = 0; i < whole; ++i) p[i] |= fill; break;
+            case Combine::Xor: for (int i = 0; i < whole; ++i) p[i] ^= fill; break;
+            case Combine::And: for (int i = 0; i < whole; ++i) p[i] &= fill; break;
+            }
+            offset = static_cast<uint16_t>(offset + whole);
+            n -= 4 * whole;
+            if (n == 0) return;
+        }
     }
     // Whole words, then one whole byte.
     while (n >= 8) {
@@ -129,11 +146,10 @@ void fill_span_2bit() {
     uint8_t* p = surface_byte(offset);
     if (!p) return;
     uint8_t b = *p;
-    for (int i = 0; i < n; ++i) {
-        uint8_t m = masks[mask_base + i];
-        b = combine(b, m, how);
-    }
-    *p = b;
+    uint8_t m = how == Combine::And ? 0xFF : 0x00;
+    for (int i = 0; i < n; ++i)
+        m = how == Combine::And ? uint8_t(m & masks[mask_base + i]) : uint8_t(m | masks[mask_base + i]);
+    *p = combine(b, m, how);
 }
 
 void draw_vertical_line_2bit(int16_t x, int16_t y1_in, int16_t y2_in) {

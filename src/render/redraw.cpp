@@ -12,6 +12,18 @@
 
 RenderState render;
 
+namespace {
+
+inline bool culled(const ItemBounds* bounds, uint16_t index) {
+    if (bounds == nullptr) return false;
+    const ItemBounds& b = bounds[index];
+    // One test of all four sides (no early outs): nearly every item misses
+    // a print tile, and a chain of branches would be mispredicted.
+    return (b.y2 < render.cull_y1) | (b.y1 > render.cull_y2) | (b.x2 < render.cull_x1) | (b.x1 > render.cull_x2);
+}
+
+}  // namespace
+
 void select_item_colour(uint8_t colour) {
     if (render.draw_mode == DRAW_MODE_ERASE)
         set_erase_colour(colour);
@@ -21,6 +33,7 @@ void select_item_colour(uint8_t colour) {
 
 void draw_all_tracks() {
     for (uint16_t k = 1; k <= db.track_count; k++) {
+        if (culled(render.cull_tracks, uint16_t(k - 1))) continue;
         render.scan_track_entry = uint16_t((k - 1) * TrackIndexEntry::SIZE);
         draw_track();
     }
@@ -30,6 +43,7 @@ void draw_all_text() {
     if (settings.user_defaults.pads_only == 1) return;
     render.scan_text_chars = db.text_char_area;
     for (uint16_t k = 1; k <= db.text_count; k++) {
+        if (culled(render.cull_texts, uint16_t(k - 1))) continue;
         render.scan_text = uint16_t((k - 1) * TextRecord::SIZE);
         draw_text_record();
     }
@@ -38,6 +52,7 @@ void draw_all_text() {
 // Placed symbols, each drawn from its definition by the symbol drawer.
 void draw_all_symbols() {
     for (uint16_t k = 1; k <= db.symbol_count; k++) {
+        if (culled(render.cull_symbols, uint16_t(k - 1))) continue;
         render.scan_symbol = uint16_t((k - 1) * SymbolRecord::SIZE);
         draw_symbol();
     }
@@ -45,6 +60,7 @@ void draw_all_symbols() {
 
 void draw_all_pads() {
     for (uint16_t k = 1; k <= db.pad_count; k++) {
+        if (culled(render.cull_pads, uint16_t(k - 1))) continue;
         render.scan_pad = uint16_t((k - 1) * PadRecord::SIZE);
         draw_pad_record();
     }

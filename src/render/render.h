@@ -78,6 +78,12 @@ inline constexpr uint8_t DISPLAY_FLAG_BEND = 0x80;
 // The item drawer that draw_item runs.
 enum class ItemDrawer : uint8_t { draw_track, draw_pad_record, draw_text_record, draw_symbol };
 
+// Design-unit bounds of one item that hold every pixel it can draw at the
+// current scale (kept by the printer for one print).
+struct ItemBounds {
+    int16_t x1, y1, x2, y2;
+};
+
 struct RenderState {
     // DRAW_MODE_DRAW except while erase_item or xor_draw_item runs.
     uint8_t draw_mode = 0;
@@ -99,6 +105,15 @@ struct RenderState {
     int16_t grid_pitch_px = 0;
     int16_t grid_phase_x = 0;
     int16_t grid_phase_y = 0;
+    // While set, the full redraw passes over the tracks, pads, texts and
+    // placed symbols whose bounds (by item number - 1) miss the design window
+    // cull_x1..cull_x2, cull_y1..cull_y2: they would draw no pixel of the
+    // surface, so the picture is the same.
+    const ItemBounds* cull_tracks = nullptr;
+    const ItemBounds* cull_pads = nullptr;
+    const ItemBounds* cull_symbols = nullptr;
+    const ItemBounds* cull_texts = nullptr;
+    int16_t cull_x1 = 0, cull_y1 = 0, cull_x2 = 0, cull_y2 = 0;
 };
 extern RenderState render;
 

@@ -229,12 +229,19 @@ TEST_F(Functions, EmptyBlockOffersOnlyPrinting) {
         EXPECT_TRUE(saw_message(34)) << key;
         EXPECT_EQ(shell.active_editor, EDITOR_BLOCK);
     }
-    // The print keys come back to the prompt.
-    for (const char* key : {"d", "n", "b", "L"}) {
+    // The print keys come back to the prompt: d, n and b after Esc on the
+    // USER DEFAULTS screen (nothing printed), L after the page print of the
+    // empty box.
+    for (const char* key : {"d", "n", "b"}) {
         type(key);
+        tap("Esc");
         EXPECT_EQ(shell.active_editor, EDITOR_BLOCK) << key;
+        EXPECT_EQ(pc::printer.memory_count, 0u) << key;
     }
     EXPECT_EQ(block.print_quality, 2);
+    type("L");
+    EXPECT_EQ(shell.active_editor, EDITOR_BLOCK);
+    EXPECT_GT(pc::printer.memory_count, 0u);
     EXPECT_EQ(pad_xs(), (XS{6000}));
     forget_messages();
     type("q");

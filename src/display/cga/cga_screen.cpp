@@ -25,7 +25,9 @@ void reset_write_state() {}
 void set_draw_colour(uint8_t colour) { set_draw_colour_2bit(colour); }
 void set_erase_colour(uint8_t colour) { set_erase_colour_2bit(colour); }
 
-void set_xor_mode() { display.xor_2bit = 1; }
+// Print bands are drawn by setting bits, so that an outline drawn in XOR
+// form over printed pixels still prints whole.
+void set_xor_mode() { display.xor_2bit = display.band_mode ? 0 : 1; }
 void set_replace_mode() { display.xor_2bit = 0; }
 
 void fill_span() { fill_span_2bit(); }
