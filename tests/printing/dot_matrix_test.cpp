@@ -358,6 +358,7 @@ TEST_F(DotMatrixTest, PrinterOffGivesMessage61AndRestores) {
     for (uint8_t type : {PRINTER_9PIN_LF216, PRINTER_24PIN}) {
         fresh_print();
         settings.user_defaults.printer_type = type;
+        ui.menu_manager_state = MENU_BUTTONS_SHOWN;
         select_block(X1, Y1, X1 + 40, Y1 + 20);
         pc::printer.state = pc::PrinterState::Off;
         const uint64_t start = pc::now_ns();
