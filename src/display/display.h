@@ -190,7 +190,7 @@ void set_graphics_mode();
 void apply_colour_scheme();
 // Back-end: EGA attribute controller palette write; nothing in CGA.
 void set_palette_register(uint8_t index, uint8_t value);
-// Back-end: EGA plain write state (map mask 0x0F, enable set/reset 0,
+// Back-end: EGA plain write state (map mask 0x0F, write mode 0, enable set/reset 0,
 // replace, bit mask 0xFF); nothing in CGA.
 void reset_write_state();
 // Back-end: later writes set (XOR: toggle) the colour's planes.

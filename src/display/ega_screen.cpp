@@ -22,8 +22,58 @@ constexpr int EGA_MAX_Y = 335;
 
 // Load the latches, then write all-ones through the bit mask.
 inline void write_latched(uint16_t offset) {
-    pc::ega.read(offset);
-    pc::ega.write(offset, 0xFF);
+    pc::ega.read_write(offset, 0xFF);
+}
+
+// Whether the registers as written last make a byte written over its
+// latches set (OR) or toggle (XOR) exactly the pixels of its own 1 bits in
+// the enabled planes while the bit mask is 0xFF: write mode 0, no rotation,
+// enable set/reset 0.  Then the pixels of a partial byte can be chosen by
+// the byte written instead of by a bit mask write for each.
+inline bool data_selects_pixels() {
+    const EgaRegisterCopy& c = ega_registers_known();
+    constexpr uint16_t needed =
+        1u << pc::GC_ENABLE_SET_RESET | 1u << pc::GC_DATA_ROTATE | 1u << pc::GC_MODE;
+    if ((c.known & needed) != needed) return false;
+    if (c.gc[pc::GC_ENABLE_SET_RESET] != 0 || c.gc[pc::GC_MODE] != 0) return false;
+    return c.gc[pc::GC_DATA_ROTATE] == GC_FUNCTION_OR || c.gc[pc::GC_DATA_ROTATE] == GC_FUNCTION_XOR;
+}
+
+// A span through the data.  Each partial byte but the last is written as
+// its own pixel mask under a bit mask that holds all its pixels (0xFF when
+// the one programmed does not); the last byte goes through its own bit
+// mask, so that the registers end as the plain span leaves them.  On the
+// planes both give the same bytes, with fewer register writes.
+void write_span_pixels_by_data(uint16_t offset, int lead, int n) {
+    auto through_data = [](uint16_t at, uint8_t pixels) {
+        const EgaRegisterCopy& c = ega_registers_known();
+        const bool covered = (c.known & (1u << pc::GC_BIT_MASK)) && (c.gc[pc::GC_BIT_MASK] & pixels) == pixels;
+        if (!covered) ega_gc_write(pc::GC_BIT_MASK, 0xFF);
+        pc::ega.read_write(at, pixels);
+    };
+    if (lead != 0) {
+        uint8_t mask = static_cast<uint8_t>(0xFF >> lead);
+        const int k = 8 - lead;
+        if (n <= k) {
+            if (n < k) mask = static_cast<uint8_t>(mask & ~((1u << (k - n)) - 1));
+            ega_gc_write(pc::GC_BIT_MASK, mask);
+            write_latched(offset);
+            return;
+        }
+        through_data(offset, mask);
+        ++offset;
+        n -= k;
+    }
+    const int r = n % 8;
+    if (n >= 8) {
+        ega_gc_write(pc::GC_BIT_MASK, 0xFF);
+        pc::ega.read_write_run(offset, static_cast<uint32_t>(n / 8), 0xFF);
+        offset = static_cast<uint16_t>(offset + n / 8);
+    }
+    if (r > 0) {
+        ega_gc_write(pc::GC_BIT_MASK, static_cast<uint8_t>(0xFF << (8 - r)));
+        write_latched(offset);
+    }
 }
 
 // The registers of drawing in the colour, in the function set last.
@@ -57,6 +107,7 @@ void set_palette_register(uint8_t index, uint8_t value) {
 
 void reset_write_state() {
     ega_map_mask_write(0x0F);
+    ega_gc_write(pc::GC_MODE, 0);
     ega_gc_write(pc::GC_ENABLE_SET_RESET, 0);
     ega_gc_write(pc::GC_DATA_ROTATE, GC_FUNCTION_REPLACE);
     ega_gc_write(pc::GC_BIT_MASK, 0xFF);
@@ -117,6 +168,10 @@ void write_span_pixels(int16_t row, int16_t x, int16_t count) {
     uint16_t offset = static_cast<uint16_t>(EGA_BYTES_PER_ROW * row + (x >> 3));
     int n = count;
     int lead = x & 7;
+    if (data_selects_pixels()) {
+        write_span_pixels_by_data(offset, lead, n);
+        return;
+    }
     if (lead != 0) {
         uint8_t mask = static_cast<uint8_t>(0xFF >> lead);
         int k = 8 - lead;
