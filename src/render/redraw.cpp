@@ -19,7 +19,10 @@ void select_item_colour(uint8_t colour) {
         set_draw_colour(colour);
 }
 
+// Each loop draws its items as one run of spans (see SpanRun): the write
+// state left between two items' shapes is no one's to read.
 void draw_all_tracks() {
+    const SpanRun span_run;
     for (uint16_t k = 1; k <= db.track_count; k++) {
         render.scan_track_entry = uint16_t((k - 1) * TrackIndexEntry::SIZE);
         draw_track();
@@ -28,6 +31,7 @@ void draw_all_tracks() {
 
 void draw_all_text() {
     if (settings.user_defaults.pads_only == 1) return;
+    const SpanRun span_run;
     render.scan_text_chars = db.text_char_area;
     for (uint16_t k = 1; k <= db.text_count; k++) {
         render.scan_text = uint16_t((k - 1) * TextRecord::SIZE);
@@ -37,6 +41,7 @@ void draw_all_text() {
 
 // Placed symbols, each drawn from its definition by the symbol drawer.
 void draw_all_symbols() {
+    const SpanRun span_run;
     for (uint16_t k = 1; k <= db.symbol_count; k++) {
         render.scan_symbol = uint16_t((k - 1) * SymbolRecord::SIZE);
         draw_symbol();
@@ -44,6 +49,7 @@ void draw_all_symbols() {
 }
 
 void draw_all_pads() {
+    const SpanRun span_run;
     for (uint16_t k = 1; k <= db.pad_count; k++) {
         render.scan_pad = uint16_t((k - 1) * PadRecord::SIZE);
         draw_pad_record();
