@@ -40,6 +40,7 @@ void fill_disc() {
         yc - r >= display.drawing_height)
         return;
 
+    const SpanRun span_run;
     const uint8_t* list = display.circle_span_bytes + display.circle_list_offsets[r];
     int a = r;
     int b = list[0];

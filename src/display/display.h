@@ -190,7 +190,7 @@ void set_graphics_mode();
 void apply_colour_scheme();
 // Back-end: EGA attribute controller palette write; nothing in CGA.
 void set_palette_register(uint8_t index, uint8_t value);
-// Back-end: EGA plain write state (map mask 0x0F, enable set/reset 0,
+// Back-end: EGA plain write state (map mask 0x0F, write mode 0, enable set/reset 0,
 // replace, bit mask 0xFF); nothing in CGA.
 void reset_write_state();
 // Back-end: later writes set (XOR: toggle) the colour's planes.
@@ -214,6 +214,19 @@ void wait_retrace_start();
 void fill_span();
 // EGA only, no clipping: count >= 1 pixels from (x, row from the top).
 void write_span_pixels(int16_t row, int16_t x, int16_t count);
+// Back-end: the spans between begin_span_run and end_span_run make one
+// shape.  The EGA back-end may then pick the pixels of partial bytes by the
+// bytes written rather than by a bit mask write for each, where the write
+// state allows; at the end of the outermost run its registers stand as the
+// spans one by one would leave them.  Runs nest; nothing in CGA.
+void begin_span_run();
+void end_span_run();
+struct SpanRun {
+    SpanRun() { begin_span_run(); }
+    ~SpanRun() { end_span_run(); }
+    SpanRun(const SpanRun&) = delete;
+    SpanRun& operator=(const SpanRun&) = delete;
+};
 // Back-end: pixels (x, y1) to (x, y2), y1 <= y2.
 void draw_vertical_line(int16_t x, int16_t y1, int16_t y2);
 // Filled rectangle with inclusive corners.

@@ -22,8 +22,92 @@ constexpr int EGA_MAX_Y = 335;
 
 // Load the latches, then write all-ones through the bit mask.
 inline void write_latched(uint16_t offset) {
-    pc::ega.read(offset);
-    pc::ega.write(offset, 0xFF);
+    pc::ega.read_write(offset, 0xFF);
+}
+
+// Whether the registers as written last make a byte written over its
+// latches set (OR) or toggle (XOR) exactly the pixels of its own 1 bits in
+// the enabled planes while the bit mask is 0xFF: write mode 0, no rotation,
+// enable set/reset 0.  Then the pixels of a partial byte can be chosen by
+// the byte written instead of by a bit mask write for each.
+inline bool data_selects_pixels() {
+    const EgaRegisterCopy& c = ega_registers_known();
+    constexpr uint16_t needed =
+        1u << pc::GC_ENABLE_SET_RESET | 1u << pc::GC_DATA_ROTATE | 1u << pc::GC_MODE;
+    if ((c.known & needed) != needed) return false;
+    if (c.gc[pc::GC_ENABLE_SET_RESET] != 0 || c.gc[pc::GC_MODE] != 0) return false;
+    return c.gc[pc::GC_DATA_ROTATE] == GC_FUNCTION_OR || c.gc[pc::GC_DATA_ROTATE] == GC_FUNCTION_XOR;
+}
+
+// Within a run of spans: how deep, and the bit mask that the plain spans
+// would have left, owed when the register holds 0xFF instead.
+int span_run_depth = 0;
+bool span_run_mask_owed = false;
+uint8_t span_run_final_mask = 0xFF;
+
+// A span of a run through the data: the bit mask stays 0xFF and every
+// partial byte is written as its own pixel mask.
+void write_span_pixels_in_run(uint16_t offset, int lead, int n) {
+    ega_gc_write(pc::GC_BIT_MASK, 0xFF);
+    uint8_t last = 0xFF;
+    if (lead != 0) {
+        uint8_t mask = static_cast<uint8_t>(0xFF >> lead);
+        const int k = 8 - lead;
+        if (n < k) mask = static_cast<uint8_t>(mask & ~((1u << (k - n)) - 1));
+        pc::ega.read_write(offset, mask);
+        last = mask;
+        ++offset;
+        n = n > k ? n - k : 0;
+    }
+    if (n >= 8) {
+        pc::ega.read_write_run(offset, static_cast<uint32_t>(n / 8), 0xFF);
+        offset = static_cast<uint16_t>(offset + n / 8);
+        last = 0xFF;
+    }
+    const int r = n % 8;
+    if (r > 0) {
+        last = static_cast<uint8_t>(0xFF << (8 - r));
+        pc::ega.read_write(offset, last);
+    }
+    span_run_final_mask = last;
+    span_run_mask_owed = last != 0xFF;
+}
+
+// A span through the data.  Each partial byte but the last is written as
+// its own pixel mask under a bit mask that holds all its pixels (0xFF when
+// the one programmed does not); the last byte goes through its own bit
+// mask, so that the registers end as the plain span leaves them.  On the
+// planes both give the same bytes, with fewer register writes.
+void write_span_pixels_by_data(uint16_t offset, int lead, int n) {
+    auto through_data = [](uint16_t at, uint8_t pixels) {
+        const EgaRegisterCopy& c = ega_registers_known();
+        const bool covered = (c.known & (1u << pc::GC_BIT_MASK)) && (c.gc[pc::GC_BIT_MASK] & pixels) == pixels;
+        if (!covered) ega_gc_write(pc::GC_BIT_MASK, 0xFF);
+        pc::ega.read_write(at, pixels);
+    };
+    if (lead != 0) {
+        uint8_t mask = static_cast<uint8_t>(0xFF >> lead);
+        const int k = 8 - lead;
+        if (n <= k) {
+            if (n < k) mask = static_cast<uint8_t>(mask & ~((1u << (k - n)) - 1));
+            ega_gc_write(pc::GC_BIT_MASK, mask);
+            write_latched(offset);
+            return;
+        }
+        through_data(offset, mask);
+        ++offset;
+        n -= k;
+    }
+    const int r = n % 8;
+    if (n >= 8) {
+        ega_gc_write(pc::GC_BIT_MASK, 0xFF);
+        pc::ega.read_write_run(offset, static_cast<uint32_t>(n / 8), 0xFF);
+        offset = static_cast<uint16_t>(offset + n / 8);
+    }
+    if (r > 0) {
+        ega_gc_write(pc::GC_BIT_MASK, static_cast<uint8_t>(0xFF << (8 - r)));
+        write_latched(offset);
+    }
 }
 
 // The registers of drawing in the colour, in the function set last.
@@ -57,6 +141,7 @@ void set_palette_register(uint8_t index, uint8_t value) {
 
 void reset_write_state() {
     ega_map_mask_write(0x0F);
+    ega_gc_write(pc::GC_MODE, 0);
     ega_gc_write(pc::GC_ENABLE_SET_RESET, 0);
     ega_gc_write(pc::GC_DATA_ROTATE, GC_FUNCTION_REPLACE);
     ega_gc_write(pc::GC_BIT_MASK, 0xFF);
@@ -96,6 +181,15 @@ void set_replace_mode() {
     reset_write_state();
 }
 
+void begin_span_run() { ++span_run_depth; }
+
+void end_span_run() {
+    if (span_run_depth > 0 && --span_run_depth > 0) return;
+    if (!span_run_mask_owed) return;
+    span_run_mask_owed = false;
+    ega_gc_write(pc::GC_BIT_MASK, span_run_final_mask);
+}
+
 void fill_span() {
     if (display.band_mode) {
         fill_span_2bit();
@@ -117,6 +211,12 @@ void write_span_pixels(int16_t row, int16_t x, int16_t count) {
     uint16_t offset = static_cast<uint16_t>(EGA_BYTES_PER_ROW * row + (x >> 3));
     int n = count;
     int lead = x & 7;
+    if (data_selects_pixels()) {
+        if (span_run_depth > 0) write_span_pixels_in_run(offset, lead, n);
+        else write_span_pixels_by_data(offset, lead, n);
+        return;
+    }
+    span_run_mask_owed = false;
     if (lead != 0) {
         uint8_t mask = static_cast<uint8_t>(0xFF >> lead);
         int k = 8 - lead;
@@ -155,6 +255,7 @@ void draw_vertical_line(int16_t x, int16_t y1_in, int16_t y2_in) {
     if (y2 < 0 || y1 > EGA_MAX_Y) return;
     y1 = std::max(y1, 0);
     y2 = std::min(y2, EGA_MAX_Y);
+    span_run_mask_owed = false;
     ega_gc_write(pc::GC_BIT_MASK, static_cast<uint8_t>(0x80 >> (x & 7)));
     uint16_t offset = static_cast<uint16_t>(EGA_BYTES_PER_ROW * (EGA_MAX_Y - y1) + (x >> 3));
     for (int count = y2 - y1 + 1; count > 0; --count) {

@@ -16,6 +16,7 @@ void fill_rect(int16_t x1, int16_t x2, int16_t y1_in, int16_t y2_in) {
     // Rows above the area would be rejected by every span; stopping at the
     // top row also keeps a huge y2 from running the loop for ever.
     y2 = std::min(y2, display.drawing_height - 1);
+    const SpanRun span_run;
     display.span_x1 = x1;
     display.span_x2 = x2;
     for (int y = y1; y <= y2; ++y) {
@@ -25,6 +26,7 @@ void fill_rect(int16_t x1, int16_t x2, int16_t y1_in, int16_t y2_in) {
 }
 
 void draw_rect_outline() {
+    const SpanRun span_run;
     display.span_x1 = display.seg_x1;
     display.span_x2 = display.seg_x2;
     display.span_y = display.seg_y1;
@@ -39,6 +41,7 @@ void draw_rect_outline() {
 }
 
 void draw_thin_line(int16_t x0, int16_t y0, int16_t x_end, int16_t dy, int16_t dx, bool rising) {
+    const SpanRun span_run;
     auto run = [](int from, int to, int y) {
         display.span_x1 = static_cast<int16_t>(from);
         display.span_x2 = static_cast<int16_t>(to);

@@ -260,6 +260,7 @@ void draw_thick_segment() {
     int w = static_cast<uint16_t>(display.pen_half_width);
     // The circle tables hold pen limits up to CIRCLE_MAX_RADIUS only.
     if (w > CIRCLE_MAX_RADIUS) w = CIRCLE_MAX_RADIUS;
+    const SpanRun span_run;
 
     for (int pass = 0; pass < 3; ++pass) {
         int x1 = display.seg_x1, y1 = display.seg_y1;

@@ -116,6 +116,24 @@ void Ega::write(uint16_t offset, uint8_t value) {
     ++generation;
 }
 
+void Ega::read_write(uint16_t offset, uint8_t value) {
+    cpu.idle_polls_ = 0;
+    const uint8_t l0 = planes[0][offset], l1 = planes[1][offset], l2 = planes[2][offset],
+                  l3 = planes[3][offset];
+    latch[0] = l0;
+    latch[1] = l1;
+    latch[2] = l2;
+    latch[3] = l3;
+    const WritePath w(*this);
+    if (!w.map_mask) return;
+    const uint32_t r = w.result(value, uint32_t(l0) | uint32_t(l1) << 8 | uint32_t(l2) << 16 | uint32_t(l3) << 24);
+    if (w.map_mask & 1) planes[0][offset] = uint8_t(r);
+    if (w.map_mask & 2) planes[1][offset] = uint8_t(r >> 8);
+    if (w.map_mask & 4) planes[2][offset] = uint8_t(r >> 16);
+    if (w.map_mask & 8) planes[3][offset] = uint8_t(r >> 24);
+    ++generation;
+}
+
 void Ega::write_run(uint16_t offset, uint32_t count, uint8_t value) {
     cpu.idle_polls_ = 0;
     const WritePath w(*this);

@@ -54,6 +54,9 @@ struct Ega {
     // and 2, set/reset, enable set/reset, rotate, function, bit mask, map
     // mask).
     void write(uint16_t offset, uint8_t value);
+    // read(offset) then write(offset, value), in one step (the value read
+    // is not wanted).
+    void read_write(uint16_t offset, uint8_t value);
     // Runs with one register state, equal in effect to the single accesses:
     // count writes of value from offset on (write_run), or count times a
     // read and a write of value at one offset after the other

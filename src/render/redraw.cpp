@@ -31,7 +31,10 @@ void select_item_colour(uint8_t colour) {
         set_draw_colour(colour);
 }
 
+// Each loop draws its items as one run of spans (see SpanRun): the write
+// state left between two items' shapes is no one's to read.
 void draw_all_tracks() {
+    const SpanRun span_run;
     for (uint16_t k = 1; k <= db.track_count; k++) {
         if (culled(render.cull_tracks, uint16_t(k - 1))) continue;
         render.scan_track_entry = uint16_t((k - 1) * TrackIndexEntry::SIZE);
@@ -41,6 +44,7 @@ void draw_all_tracks() {
 
 void draw_all_text() {
     if (settings.user_defaults.pads_only == 1) return;
+    const SpanRun span_run;
     render.scan_text_chars = db.text_char_area;
     for (uint16_t k = 1; k <= db.text_count; k++) {
         if (culled(render.cull_texts, uint16_t(k - 1))) continue;
@@ -51,6 +55,7 @@ void draw_all_text() {
 
 // Placed symbols, each drawn from its definition by the symbol drawer.
 void draw_all_symbols() {
+    const SpanRun span_run;
     for (uint16_t k = 1; k <= db.symbol_count; k++) {
         if (culled(render.cull_symbols, uint16_t(k - 1))) continue;
         render.scan_symbol = uint16_t((k - 1) * SymbolRecord::SIZE);
@@ -59,6 +64,7 @@ void draw_all_symbols() {
 }
 
 void draw_all_pads() {
+    const SpanRun span_run;
     for (uint16_t k = 1; k <= db.pad_count; k++) {
         if (culled(render.cull_pads, uint16_t(k - 1))) continue;
         render.scan_pad = uint16_t((k - 1) * PadRecord::SIZE);
