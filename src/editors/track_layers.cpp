@@ -4,6 +4,7 @@
 #include "database/database.h"
 #include "display/display.h"
 #include "editors/item_defaults.h"
+#include "editors/item_editing.h"
 #include "editors/track_editor.h"
 #include "platform/platform.h"
 #include "render/render.h"
@@ -17,36 +18,7 @@ constexpr uint8_t layer_nibble(uint8_t layer) { return uint8_t(layer << 4); }
 bool is_silk(uint8_t layer) { return layer == LAYER_SILK_UPPER || layer == LAYER_SILK_LOWER; }
 
 // The width prompt's keys: "1" to "8" give the code, Esc 0xFF.
-uint8_t read_width_code() {
-    for (;;) {
-        const uint8_t key = wait_key();
-        if (key == KEY_ESC) {
-            update_status_line();
-            return 0xFF;
-        }
-        if (key >= '1' && key <= '8') return uint8_t(key - '1');
-        show_message(2);
-    }
-}
-
-// The layer prompt's keys by design mode; Esc 0xFF.
-uint8_t read_layer() {
-    const bool symbol_creation = shell.symbol_creation_mode != 0;
-    for (;;) {
-        const uint8_t key = wait_key();
-        if (key == KEY_ESC) {
-            update_status_line();
-            return 0xFF;
-        }
-        if (symbol_creation) {
-            if (key == '0' || key == '9') return uint8_t(key - '0');
-            show_message(67);
-        } else {
-            if (key >= '0' && key <= '9') return uint8_t(key - '0');
-            show_message(78);
-        }
-    }
-}
+uint8_t read_width_code() { return read_choice_key(2, '1', '8'); }
 
 TrackPoint current_point() { return TrackPoint(db.track_point_area + locate_current_point()); }
 
@@ -58,7 +30,7 @@ uint8_t choose_layer(uint8_t prompt) {
         return 0xFF;
     }
     show_message(prompt);
-    const uint8_t layer = read_layer();
+    const uint8_t layer = read_layer_key();
     if (layer == 0xFF) return 0xFF;
     if (settings.layer_display[layer] == 0) {
         beep();
