@@ -40,6 +40,21 @@ uint8_t choose_layer(uint8_t prompt) {
     return layer;
 }
 
+// Both layer commands after the choice: the track out of the picture, and
+// with no points yet the layer becomes that of new segments and the
+// command ends.  The layer, or 0xFF when the command ends.
+uint8_t choose_track_layer(uint8_t prompt) {
+    const uint8_t layer = choose_layer(prompt);
+    if (layer == 0xFF) return 0xFF;
+    xor_draw_current_track();
+    if (db.current_count == 0) {
+        item_defaults.default_segment_layer = layer_nibble(layer);
+        update_status_line();
+        return 0xFF;
+    }
+    return layer;
+}
+
 } // namespace
 
 void set_layer_of_whole_track(uint8_t nibble) {
@@ -98,28 +113,16 @@ void all_width_command() {
 }
 
 void all_layer_command() {
-    const uint8_t layer = choose_layer(30);
+    const uint8_t layer = choose_track_layer(30);
     if (layer == 0xFF) return;
-    xor_draw_current_track();
-    if (db.current_count == 0) {
-        item_defaults.default_segment_layer = layer_nibble(layer);
-        update_status_line();
-        return;
-    }
     set_layer_of_whole_track(layer_nibble(layer));
     update_status_line();
     xor_draw_current_track();
 }
 
 void seg_layer_command() {
-    const uint8_t layer = choose_layer(1);
+    const uint8_t layer = choose_track_layer(1);
     if (layer == 0xFF) return;
-    xor_draw_current_track();
-    if (db.current_count == 0) {
-        item_defaults.default_segment_layer = layer_nibble(layer);
-        update_status_line();
-        return;
-    }
     const TrackPoint p = current_point();
     if (p.layer() != layer) {
         p.set_layer(layer);
