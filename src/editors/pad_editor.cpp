@@ -6,6 +6,7 @@
 #include "database/search.h"
 #include "display/display.h"
 #include "editors/item_defaults.h"
+#include "editors/item_editing.h"
 #include "filing/filing.h"
 #include "platform/platform.h"
 #include "render/render.h"
@@ -16,8 +17,6 @@
 
 namespace {
 
-// A prompt's answer when Esc ended it.
-constexpr uint8_t PROMPT_CANCELLED = 0xFF;
 // The layer prompt's answer for "a": all layers.
 constexpr uint8_t ALL_LAYERS = 0;
 

@@ -9,6 +9,7 @@
 #include "database/search.h"
 #include "display/display.h"
 #include "editors/item_defaults.h"
+#include "editors/item_editing.h"
 #include "editors/symbol_explode.h"
 #include "filing/library.h"
 #include "platform/platform.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-// A prompt's answer when Esc ended it.
-constexpr uint8_t PROMPT_CANCELLED = 0xFF;
 
 void select_current_symbol() {
     render.scan_symbol = db.current_symbol;
@@ -54,21 +53,6 @@ bool cursor_to_symbol() {
     cursor.cursor_x = int16_t(s.x());
     cursor.cursor_y = int16_t(s.y());
     return cursor_to_screen();
-}
-
-// One key of a prompt's choices, first to last; any other key shows the
-// refusal and the prompt waits again.  PROMPT_CANCELLED after Esc.
-uint8_t read_choice(uint8_t prompt, uint8_t refusal, uint8_t first, uint8_t last) {
-    show_message(prompt);
-    for (;;) {
-        const uint8_t key = wait_key();
-        if (key == KEY_ESC) {
-            update_status_line();
-            return PROMPT_CANCELLED;
-        }
-        if (key >= first && key <= last) return uint8_t(key - first);
-        show_message(refusal);
-    }
 }
 
 void current_command() {

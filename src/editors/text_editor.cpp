@@ -8,6 +8,7 @@
 #include "database/search.h"
 #include "display/display.h"
 #include "editors/item_defaults.h"
+#include "editors/item_editing.h"
 #include "platform/platform.h"
 #include "render/render.h"
 #include "render/text.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-// A prompt's answer when Esc ended it.
-constexpr uint8_t PROMPT_CANCELLED = 0xFF;
 // Bit 15 of a text's y word: layer bit 0.
 constexpr uint16_t TEXT_Y_LAYER_BIT = 0x8000;
 
@@ -61,21 +60,6 @@ void current_command() {
     db.current_count = t.length();
 }
 
-// One key of a prompt's choices, first to last; any other key shows the
-// refusal and the prompt waits again.  PROMPT_CANCELLED after Esc.
-uint8_t read_choice(uint8_t prompt, uint8_t refusal, uint8_t first, uint8_t last) {
-    show_message(prompt);
-    for (;;) {
-        const uint8_t key = wait_key();
-        if (key == KEY_ESC) {
-            update_status_line();
-            return PROMPT_CANCELLED;
-        }
-        if (key >= first && key <= last) return uint8_t(key - first);
-        show_message(refusal);
-    }
-}
-
 // The attribute bits under mask replaced by value (already in place).
 void change_attribute(uint8_t mask, uint8_t value) {
     xor_draw_current_text();
@@ -104,22 +88,8 @@ void flip_command() { change_attribute(TEXT_MIRRORED, uint8_t(~current_text().at
 
 // The layer prompt by design mode: 0 to 9, PROMPT_CANCELLED after Esc.
 uint8_t read_text_layer() {
-    const bool symbol_creation = shell.symbol_creation_mode != 0;
     show_message(1);
-    for (;;) {
-        const uint8_t key = wait_key();
-        if (key == KEY_ESC) {
-            update_status_line();
-            return PROMPT_CANCELLED;
-        }
-        if (symbol_creation) {
-            if (key == '0' || key == '9') return uint8_t(key - '0');
-            show_message(67);
-        } else {
-            if (key >= '0' && key <= '9') return uint8_t(key - '0');
-            show_message(78);
-        }
-    }
+    return read_layer_key();
 }
 
 void layer_command() {

@@ -4,6 +4,7 @@
 #include "database/database.h"
 #include "display/display.h"
 #include "editors/item_defaults.h"
+#include "editors/item_editing.h"
 #include "editors/track_editor.h"
 #include "platform/platform.h"
 #include "render/render.h"
@@ -17,36 +18,7 @@ constexpr uint8_t layer_nibble(uint8_t layer) { return uint8_t(layer << 4); }
 bool is_silk(uint8_t layer) { return layer == LAYER_SILK_UPPER || layer == LAYER_SILK_LOWER; }
 
 // The width prompt's keys: "1" to "8" give the code, Esc 0xFF.
-uint8_t read_width_code() {
-    for (;;) {
-        const uint8_t key = wait_key();
-        if (key == KEY_ESC) {
-            update_status_line();
-            return 0xFF;
-        }
-        if (key >= '1' && key <= '8') return uint8_t(key - '1');
-        show_message(2);
-    }
-}
-
-// The layer prompt's keys by design mode; Esc 0xFF.
-uint8_t read_layer() {
-    const bool symbol_creation = shell.symbol_creation_mode != 0;
-    for (;;) {
-        const uint8_t key = wait_key();
-        if (key == KEY_ESC) {
-            update_status_line();
-            return 0xFF;
-        }
-        if (symbol_creation) {
-            if (key == '0' || key == '9') return uint8_t(key - '0');
-            show_message(67);
-        } else {
-            if (key >= '0' && key <= '9') return uint8_t(key - '0');
-            show_message(78);
-        }
-    }
-}
+uint8_t read_width_code() { return read_choice_key(2, '1', '8'); }
 
 TrackPoint current_point() { return TrackPoint(db.track_point_area + locate_current_point()); }
 
@@ -58,11 +30,26 @@ uint8_t choose_layer(uint8_t prompt) {
         return 0xFF;
     }
     show_message(prompt);
-    const uint8_t layer = read_layer();
+    const uint8_t layer = read_layer_key();
     if (layer == 0xFF) return 0xFF;
     if (settings.layer_display[layer] == 0) {
         beep();
         show_message(58);
+        return 0xFF;
+    }
+    return layer;
+}
+
+// Both layer commands after the choice: the track out of the picture, and
+// with no points yet the layer becomes that of new segments and the
+// command ends.  The layer, or 0xFF when the command ends.
+uint8_t choose_track_layer(uint8_t prompt) {
+    const uint8_t layer = choose_layer(prompt);
+    if (layer == 0xFF) return 0xFF;
+    xor_draw_current_track();
+    if (db.current_count == 0) {
+        item_defaults.default_segment_layer = layer_nibble(layer);
+        update_status_line();
         return 0xFF;
     }
     return layer;
@@ -126,28 +113,16 @@ void all_width_command() {
 }
 
 void all_layer_command() {
-    const uint8_t layer = choose_layer(30);
+    const uint8_t layer = choose_track_layer(30);
     if (layer == 0xFF) return;
-    xor_draw_current_track();
-    if (db.current_count == 0) {
-        item_defaults.default_segment_layer = layer_nibble(layer);
-        update_status_line();
-        return;
-    }
     set_layer_of_whole_track(layer_nibble(layer));
     update_status_line();
     xor_draw_current_track();
 }
 
 void seg_layer_command() {
-    const uint8_t layer = choose_layer(1);
+    const uint8_t layer = choose_track_layer(1);
     if (layer == 0xFF) return;
-    xor_draw_current_track();
-    if (db.current_count == 0) {
-        item_defaults.default_segment_layer = layer_nibble(layer);
-        update_status_line();
-        return;
-    }
     const TrackPoint p = current_point();
     if (p.layer() != layer) {
         p.set_layer(layer);
