@@ -124,13 +124,37 @@ void Ega::read_write(uint16_t offset, uint8_t value) {
     latch[1] = l1;
     latch[2] = l2;
     latch[3] = l3;
-    const WritePath w(*this);
-    if (!w.map_mask) return;
-    const uint32_t r = w.result(value, uint32_t(l0) | uint32_t(l1) << 8 | uint32_t(l2) << 16 | uint32_t(l3) << 24);
-    if (w.map_mask & 1) planes[0][offset] = uint8_t(r);
-    if (w.map_mask & 2) planes[1][offset] = uint8_t(r >> 8);
-    if (w.map_mask & 4) planes[2][offset] = uint8_t(r >> 16);
-    if (w.map_mask & 8) planes[3][offset] = uint8_t(r >> 24);
+    const unsigned map_mask = seq[SEQ_MAP_MASK] & 0x0Fu;
+    if (!map_mask) return;
+    const uint32_t l = uint32_t(l0) | uint32_t(l1) << 8 | uint32_t(l2) << 16 | uint32_t(l3) << 24;
+    uint32_t r;
+    const uint8_t rotate = gc[GC_DATA_ROTATE];
+    if ((gc[GC_MODE] & 3) == 0 && (rotate & 7) == 0) {
+        // The usual state of drawing: write mode 0 without rotation.
+        const uint32_t enable = expand4(gc[GC_ENABLE_SET_RESET]);
+        uint32_t d = (uint32_t(value) * 0x01010101u & ~enable) | (expand4(gc[GC_SET_RESET]) & enable);
+        switch ((rotate >> 3) & 3) {
+        case 1: d &= l; break;
+        case 2: d |= l; break;
+        case 3: d ^= l; break;
+        default: break;
+        }
+        const uint32_t m = uint32_t(gc[GC_BIT_MASK]) * 0x01010101u;
+        r = (d & m) | (l & ~m);
+    } else {
+        r = WritePath(*this).result(value, l);
+    }
+    if (map_mask == 0x0Fu) {
+        planes[0][offset] = uint8_t(r);
+        planes[1][offset] = uint8_t(r >> 8);
+        planes[2][offset] = uint8_t(r >> 16);
+        planes[3][offset] = uint8_t(r >> 24);
+    } else {
+        if (map_mask & 1) planes[0][offset] = uint8_t(r);
+        if (map_mask & 2) planes[1][offset] = uint8_t(r >> 8);
+        if (map_mask & 4) planes[2][offset] = uint8_t(r >> 16);
+        if (map_mask & 8) planes[3][offset] = uint8_t(r >> 24);
+    }
     ++generation;
 }
 
