@@ -116,7 +116,7 @@ void add_rows_definition(int i) {
 
 } // namespace
 
-void build_scattered_full_design() {
+void build_scattered_items() {
     reset_design_database();
     rng = 12345;
     for (int k = 0; k < FULL_TRACKS; k++) {
@@ -151,6 +151,10 @@ void build_scattered_full_design() {
         std::memcpy(text_chars(t), k % 2 ? "R12 C3" : "IC7.8A", FULL_TEXT_LENGTH);
         t.set_length(FULL_TEXT_LENGTH);
     }
+}
+
+void build_scattered_full_design() {
+    build_scattered_items();
     add_scattered_symbols();
     if (!has_full_design_counts()) std::abort();
 }

@@ -28,6 +28,8 @@ bool has_full_design_counts();
 // and size, texts at every size, angle and mirror, symbols in all eight
 // orientations.
 void build_scattered_full_design();
+// The same design's tracks, pads and texts alone, without symbols.
+void build_scattered_items();
 
 // Laid out for filing: items in rows with plain attributes, 1000 symbols
 // with 3 characters of symbol text and 500 with 4 (5000 bytes), and 20
