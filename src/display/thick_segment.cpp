@@ -70,13 +70,17 @@ struct Chain {
     bool on_second = false;
     int x = 0;
     int e = 0;
+    // The extents and direction of the edge being followed.
+    int edge_x = 0, edge_y = 0, edge_dir = 0;
 
-    int X() const { return on_second ? second_x : first_x; }
-    int Y() const { return on_second ? second_y : first_y; }
-    int dir() const { return on_second ? second_dir : first_dir; }
     static int start_error(int ex, int ey) { return (ex - ey) >> 1; }
+    void start() {
+        edge_x = first_x, edge_y = first_y, edge_dir = first_dir;
+        e = start_error(first_x, first_y);
+    }
     void switch_to_second() {
         on_second = true;
+        edge_x = second_x, edge_y = second_y, edge_dir = second_dir;
         e = start_error(second_x, second_y);
     }
     bool at_corner(int y) const { return !on_second && Point{x, y} == corner; }
@@ -91,20 +95,30 @@ struct Chain {
                 return;
             }
             if (on_second && Point{x, y} == top) return;
-            x += dir();
-            e -= Y();
+            x += edge_dir;
+            e -= edge_y;
             if (e <= 0) return;
         }
     }
 
-    // The stepping for the next row y.
+    // The stepping for the next row y.  Only on the rows of the corner and
+    // of the top can the chain turn or stop; on every other row it just
+    // moves along its edge.
     void step_row(int y) {
         if (e <= 0) {
-            e += X();
+            e += edge_x;
             if (e <= 0) {
                 if (at_corner(y)) switch_to_second();
                 return;
             }
+        }
+        if (y != corner.y && y != top.y) {
+            for (int guard = 0; guard < 0x20000; ++guard) {
+                x += edge_dir;
+                e -= edge_y;
+                if (e <= 0) return;
+            }
+            return;
         }
         step_moves(y);
         if (at_corner(y)) switch_to_second();
@@ -207,13 +221,49 @@ static void draw_diagonal_segment(int x1, int y1, int x2, int y2, int p, int q, 
     }
 }
 
-static void walk_right_edge(Chain& c, int y) { c.step_row(y); }
-static void walk_left_edge(Chain& c, int y) { c.step_row(y); }
+// A band of no width at a steep slope (both offsets 0, the start error not
+// positive): both edge chains of the parallelogram then follow the segment
+// itself from v0, with the same errors and the same moves, one turning at
+// its corner and the other stopping at the top, both at vt.  So one walk
+// gives both ends of every row's span.
+static void fill_steep_line(Point v0, Point vt, int dx, int h, int dir) {
+    int x = v0.x, y = v0.y;
+    int e = Chain::start_error(dx, h);
+    for (;;) {
+        if (y >= display.drawing_height) return;
+        if (y >= 0) span(x, x, y);
+        if (y >= vt.y) return;
+        ++y;
+        if (e <= 0) {
+            e += dx;
+            if (e <= 0) continue;
+        }
+        if (y == vt.y) {
+            for (int guard = 0; guard < 0x20000; ++guard) {
+                if (x == vt.x) break;
+                x += dir;
+                e -= h;
+                if (e <= 0) break;
+            }
+        } else {
+            for (int guard = 0; guard < 0x20000; ++guard) {
+                x += dir;
+                e -= h;
+                if (e <= 0) break;
+            }
+        }
+    }
+}
 
 static void fill_parallelogram(int x1, int y1, int x2, int y2, int dx, int h, int p, int q,
                                bool rising) {
     Point v0, vl, vr, vt;
     Chain right, left;
+    if (p == 0 && q == 0 && Chain::start_error(dx, h) <= 0) {
+        if (rising) fill_steep_line({x1, y1}, {x2, y2}, dx, h, 1);
+        else fill_steep_line({x2, y2}, {x1, y1}, dx, h, -1);
+        return;
+    }
     if (rising) {
         v0 = {x1 + p, y1 - q};
         vl = {x1 - p, y1 + q};
@@ -237,8 +287,8 @@ static void fill_parallelogram(int x1, int y1, int x2, int y2, int dx, int h, in
     left.corner = vl;
     right.top = left.top = vt;
     right.x = left.x = v0.x;
-    right.e = Chain::start_error(right.first_x, right.first_y);
-    left.e = Chain::start_error(left.first_x, left.first_y);
+    right.start();
+    left.start();
     int y = v0.y;
 
     if (right.e > 0) right.step_moves(y);
@@ -251,8 +301,8 @@ static void fill_parallelogram(int x1, int y1, int x2, int y2, int dx, int h, in
         if (y >= 0) span(left.x, right.x, y);
         if (y >= vt.y) return;
         ++y;
-        walk_left_edge(left, y);
-        walk_right_edge(right, y);
+        left.step_row(y);
+        right.step_row(y);
     }
 }
 
