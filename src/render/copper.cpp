@@ -1,6 +1,7 @@
 // The copper drawers: tracks as thick segments joined by discs, and pads
 // in their twelve shapes.
 #include <algorithm>
+#include <cstring>
 
 #include "database/database.h"
 #include "display/display.h"
@@ -25,10 +26,12 @@ bool off_surface(int x1, int y1, int x2, int y2, int margin) {
            y1 - margin >= display.drawing_height;
 }
 
+// Layers 1 to 8 all switched off (their eight colour bytes read at once).
 bool copper_layers_hidden() {
-    for (int layer = 1; layer <= 8; layer++)
-        if (settings.layer_display[layer] != 0) return false;
-    return true;
+    uint64_t colours;
+    static_assert(sizeof settings.layer_display >= 9);
+    std::memcpy(&colours, &settings.layer_display[1], sizeof colours);
+    return colours == 0;
 }
 
 uint8_t pad_half_size(uint8_t pad_size) {
@@ -36,6 +39,15 @@ uint8_t pad_half_size(uint8_t pad_size) {
     const UserDefaults& u = settings.user_defaults;
     if (u.pads_only == 1 && u.solder_resist_view == 1) h += settings.solder_resist_size;
     return uint8_t(h);
+}
+
+// A track point's pixels, as transform_segment_masked gives them.
+struct PointPixels {
+    int16_t x, y;
+};
+PointPixels pixels_of(const TrackPoint& t) {
+    return {transform_coordinate(int16_t(t.x()), view.view_origin_x),
+            transform_coordinate(int16_t(t.y()), view.view_origin_y)};
 }
 
 void disc_at(int16_t x, int16_t y) {
@@ -55,6 +67,8 @@ void draw_track() {
     if (size_t(render.scan_track_points) + size_t(count) * TrackPoint::SIZE > sizeof db.track_point_area)
         return;
     const DrawingDefaults& sizes = settings.user_defaults.drawing_defaults;
+    unsigned known = ~0u;  // the point whose pixels known_pixels holds
+    PointPixels known_pixels{0, 0};
     for (unsigned k = 0; k + 1 < count; k++) {
         const TrackPoint a = track_point(entry, k);
         const TrackPoint b = track_point(entry, k + 1);
@@ -68,11 +82,16 @@ void draw_track() {
             if (colour == 0) continue;
         }
         const uint8_t pen = scale_size(sizes.track_widths[width_code]);
-        display.seg_x1 = int16_t(a.x_word());
-        display.seg_y1 = int16_t(a.y_word());
-        display.seg_x2 = int16_t(b.x_word());
-        display.seg_y2 = int16_t(b.y_word());
-        const SegmentPixels p = transform_segment_masked();
+        // A point's pixels serve the segment it ends and the one it starts.
+        const PointPixels pa = k == known ? known_pixels : pixels_of(a);
+        const PointPixels pb = pixels_of(b);
+        known = k + 1;
+        known_pixels = pb;
+        display.seg_x1 = pa.x;
+        display.seg_y1 = pa.y;
+        display.seg_x2 = pb.x;
+        display.seg_y2 = pb.y;
+        const SegmentPixels p{pa.x, pa.y, pb.x, pb.y};
         if (off_surface(p.x1, p.y1, p.x2, p.y2, pen + 2)) continue;
         select_item_colour(colour);
         display.pen_half_width = pen;
@@ -111,14 +130,18 @@ void draw_pad_record() {
     select_item_colour(colour);
     display.seg_x1 = int16_t(pad.x());
     display.seg_y1 = int16_t(pad.y());
-    draw_pad_shape(variant, size, hole, colour);
+    draw_pad_shape_at(variant, x, y, size, hole, colour);
 }
 
 void draw_pad_shape(uint8_t variant, uint8_t pad_size, uint8_t pad_hole_size, uint8_t colour) {
+    draw_pad_shape_at(variant, transform_coordinate(display.seg_x1, view.view_origin_x),
+                      transform_coordinate(display.seg_y1, view.view_origin_y), pad_size, pad_hole_size, colour);
+}
+
+void draw_pad_shape_at(uint8_t variant, int16_t X, int16_t Y, uint8_t pad_size, uint8_t pad_hole_size,
+                       uint8_t colour) {
     if (copper_layers_hidden()) return;
     if (variant >= PAD_VARIANT_COUNT) return;
-    const int X = transform_coordinate(display.seg_x1, view.view_origin_x);
-    const int Y = transform_coordinate(display.seg_y1, view.view_origin_y);
     const int R = scale_size(pad_half_size(pad_size));
     display.pen_half_width = int16_t(R);
     auto rect = [](int x1, int x2, int y1, int y2) {

@@ -139,6 +139,10 @@ void draw_pad_record();
 // and hole radius pad_hole_size (design units), in colour (already
 // selected by draw_mode); the hole is cleared in the same colour.
 void draw_pad_shape(uint8_t variant, uint8_t pad_size, uint8_t pad_hole_size, uint8_t colour);
+// The same with the centre's pixels X, Y given (transform_coordinate of
+// seg_x1, seg_y1), for callers that have them already.
+void draw_pad_shape_at(uint8_t variant, int16_t X, int16_t Y, uint8_t pad_size, uint8_t pad_hole_size,
+                       uint8_t colour);
 
 // ---------------------------------------------------------------------------
 // Overlays

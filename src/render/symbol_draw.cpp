@@ -79,28 +79,35 @@ uint8_t* body_of(SymbolRecord s) {
     return definition_body(n);
 }
 
+// A body point placed through the symbol and on the drawing surface.
+struct BodyPixel {
+    PlacedPoint placed;  // in design units
+    int16_t x, y;        // in pixels
+};
+
+BodyPixel body_pixel(int16_t x, int16_t y) {
+    const PlacedPoint at = transform_symbol_point(x, y);
+    return {at, transform_coordinate(at.x, view.view_origin_x), transform_coordinate(at.y, view.view_origin_y)};
+}
+
 // One body segment: discs at both ends and the thick segment between, as a
-// design track's segment.
-void draw_body_segment(PlacedPoint a, PlacedPoint b, uint8_t half_width) {
+// design track's segment.  The end points come in pixels already (each
+// point of a track is transformed once, for both segments it ends).
+void draw_body_segment(const BodyPixel& a, const BodyPixel& b, uint8_t half_width) {
     display.seg_x1 = a.x;
     display.seg_y1 = a.y;
     display.seg_x2 = b.x;
     display.seg_y2 = b.y;
     const uint8_t pen = scale_size(half_width);
-    const SegmentPixels p = transform_segment();
-    if (off_surface(p.x1, p.y1, p.x2, p.y2, pen + 2)) return;
+    if (off_surface(a.x, a.y, b.x, b.y, pen + 2)) return;
     display.pen_half_width = pen;
     if (pen > 0) {
-        display.seg_x1 = p.x1;
-        display.seg_y1 = p.y1;
         fill_disc();
-        display.seg_x1 = p.x2;
-        display.seg_y1 = p.y2;
+        display.seg_x1 = b.x;
+        display.seg_y1 = b.y;
         fill_disc();
-        display.seg_x1 = p.x1;
-        display.seg_y1 = p.y1;
-        display.seg_x2 = p.x2;
-        display.seg_y2 = p.y2;
+        display.seg_x1 = a.x;
+        display.seg_y1 = a.y;
     }
     draw_thick_segment();
 }
@@ -112,9 +119,10 @@ uint8_t* draw_body_tracks(uint8_t* p, unsigned count, PartColour& part) {
         const uint8_t colour = settings.layer_display[t.layer()];
         if (colour != 0) {
             part.select(colour);
-            PlacedPoint a = transform_symbol_point(t.point_x(0), t.point_y(0));
-            for (unsigned j = 0; j < t.segments(); ++j) {
-                const PlacedPoint b = transform_symbol_point(t.point_x(j + 1), t.point_y(j + 1));
+            BodyPixel a = body_pixel(t.point_x(0), t.point_y(0));
+            const unsigned segments = t.segments();
+            for (unsigned j = 0; j < segments; ++j) {
+                const BodyPixel b = body_pixel(t.point_x(j + 1), t.point_y(j + 1));
                 draw_body_segment(a, b, t.half_width(j));
                 a = b;
             }
@@ -169,7 +177,7 @@ void draw_body_pins(uint8_t* p, unsigned count, uint8_t symbol_layer, PartColour
         if (render.placed_symbol_attr != 0) variant = rotate_pad_shape(variant, render.placed_symbol_attr);
         display.seg_x1 = at.x;
         display.seg_y1 = at.y;
-        draw_pad_shape(variant, pin.outside_size(), pin.hole_size(), colour);
+        draw_pad_shape_at(variant, x, y, pin.outside_size(), pin.hole_size(), colour);
         if (pad_variant_drilled(variant)) part.forget();
     }
 }

@@ -154,40 +154,50 @@ GlyphResult draw_glyph(uint8_t code, uint8_t turns, bool mirrored, uint8_t s, bo
     int x1 = int8_t(p[0]), y1 = int8_t(p[1]);
     p += 2;
     orient_point(x1, y1, turns, mirrored);
+    // The first end point's design position and pixels: a stroke's next
+    // segment starts where the last one ended, so each point is placed and
+    // transformed once.
+    const int32_t dx1 = ox + x1 * (1 << s), dy1 = oy + y1 * (1 << s);
+    bool first_in_design = inside_design(dx1) && inside_design(dy1);
+    int16_t px1 = transform_coordinate(int16_t(dx1), view.view_origin_x);
+    int16_t py1 = transform_coordinate(int16_t(dy1), view.view_origin_y);
     for (uint8_t k = 0; k < n; ++k) {
         if (p[0] == GLYPH_PEN_UP) {
             x1 = int8_t(p[1]);
             y1 = int8_t(p[2]);
             orient_point(x1, y1, turns, mirrored);
             p += 3;
+            const int32_t ux = ox + x1 * (1 << s), uy = oy + y1 * (1 << s);
+            first_in_design = inside_design(ux) && inside_design(uy);
+            px1 = transform_coordinate(int16_t(ux), view.view_origin_x);
+            py1 = transform_coordinate(int16_t(uy), view.view_origin_y);
         }
         int x2 = int8_t(p[0]), y2 = int8_t(p[1]);
         p += 2;
         orient_point(x2, y2, turns, mirrored);
-        int32_t dx1 = ox + x1 * (1 << s), dy1 = oy + y1 * (1 << s);
-        int32_t dx2 = ox + x2 * (1 << s), dy2 = oy + y2 * (1 << s);
-        if (!inside_design(dx1) || !inside_design(dy1) || !inside_design(dx2) || !inside_design(dy2))
-            return GlyphResult::text_ends;
-        {
-            d.seg_x1 = int16_t(dx1);
-            d.seg_y1 = int16_t(dy1);
-            d.seg_x2 = int16_t(dx2);
-            d.seg_y2 = int16_t(dy2);
-            SegmentPixels px = transform_segment();
-            if (d.pen_half_width > 0) {
-                if (toggling || drawn.add_disc(px.x1, px.y1)) fill_disc();
-                if (toggling || drawn.add_disc(px.x2, px.y2)) {
-                    d.seg_x1 = px.x2;
-                    d.seg_y1 = px.y2;
-                    fill_disc();
-                    d.seg_x1 = px.x1;
-                    d.seg_y1 = px.y1;
-                }
+        const int32_t dx2 = ox + x2 * (1 << s), dy2 = oy + y2 * (1 << s);
+        if (!first_in_design || !inside_design(dx2) || !inside_design(dy2)) return GlyphResult::text_ends;
+        const int16_t px2 = transform_coordinate(int16_t(dx2), view.view_origin_x);
+        const int16_t py2 = transform_coordinate(int16_t(dy2), view.view_origin_y);
+        d.seg_x1 = px1;
+        d.seg_y1 = py1;
+        d.seg_x2 = px2;
+        d.seg_y2 = py2;
+        const SegmentPixels px{px1, py1, px2, py2};
+        if (d.pen_half_width > 0) {
+            if (toggling || drawn.add_disc(px.x1, px.y1)) fill_disc();
+            if (toggling || drawn.add_disc(px.x2, px.y2)) {
+                d.seg_x1 = px.x2;
+                d.seg_y1 = px.y2;
+                fill_disc();
+                d.seg_x1 = px.x1;
+                d.seg_y1 = px.y1;
             }
-            if (toggling || drawn.add_segment(px)) draw_thick_segment();
         }
-        x1 = x2;
-        y1 = y2;
+        if (toggling || drawn.add_segment(px)) draw_thick_segment();
+        first_in_design = true;  // dx2, dy2 passed the test above
+        px1 = px2;
+        py1 = py2;
     }
     return GlyphResult::drawn;
 }
