@@ -40,7 +40,6 @@ void fill_disc() {
         yc - r >= display.drawing_height)
         return;
 
-    const SpanRun span_run;
     const uint8_t* list = display.circle_span_bytes + display.circle_list_offsets[r];
     int a = r;
     int b = list[0];
@@ -49,6 +48,13 @@ void fill_disc() {
         fill_rect(static_cast<int16_t>(x1), static_cast<int16_t>(x2), static_cast<int16_t>(y1),
                   static_cast<int16_t>(y2));
     };
+    // A disc of radius 0 or 1 is its middle band alone, one rectangle (a
+    // run of its own): no run is needed around it.
+    if (a <= b) {
+        rect(xc - r, xc + r, yc - b, yc + b);
+        return;
+    }
+    const SpanRun span_run;
     auto span = [](int x1, int x2, int y) {
         display.span_x1 = static_cast<int16_t>(x1);
         display.span_x2 = static_cast<int16_t>(x2);

@@ -306,11 +306,95 @@ static void fill_parallelogram(int x1, int y1, int x2, int y2, int dx, int h, in
     }
 }
 
+namespace {
+
+enum class SlopedResult { done, axis_parallel };
+
+// Steps 3 to 6 for a segment that is neither vertical nor horizontal, its
+// end points ordered left to right; axis_parallel when the clipping has
+// made it so (the end-point variables then hold the clipped segment).
+[[gnu::noinline]] SlopedResult draw_sloped_segment(int x1, int y1, int x2, int y2, int w) {
+    const SpanRun span_run;
+    bool rising = y2 > y1;
+    // 16-bit extents of the original segment.
+    uint32_t dx = static_cast<uint16_t>(x2 - x1);
+    uint32_t h = static_cast<uint16_t>(rising ? y2 - y1 : y1 - y2);
+
+    // 3. Quick rejection.
+    if (rejected(x1, y1, x2, y2, w, rising)) return SlopedResult::done;
+
+    // 4. Clip against the widened area.
+    const int left_edge = -w, bottom_edge = -w;
+    const int right_edge = display_params.screen_width - 1 + w;
+    const int top_edge = display.drawing_height - 1 + w;
+    int32_t shift;
+    if (x1 < left_edge) {
+        uint32_t a = static_cast<uint32_t>(left_edge - x1);
+        if (!clip_shift(a, h, dx, shift) || !move_coordinate(y1, rising ? shift : -shift))
+            return SlopedResult::done;
+        x1 = left_edge;
+    }
+    if (rising) {
+        if (y1 < bottom_edge) {
+            uint32_t a = static_cast<uint32_t>(bottom_edge - y1);
+            if (!clip_shift(a, dx, h, shift) || !move_coordinate(x1, shift)) return SlopedResult::done;
+            y1 = bottom_edge;
+        }
+    } else {
+        if (y1 > top_edge) {
+            uint32_t a = static_cast<uint32_t>(y1 - top_edge);
+            if (!clip_shift(a, dx, h, shift) || !move_coordinate(x1, shift)) return SlopedResult::done;
+            y1 = top_edge;
+        }
+    }
+    if (x2 > right_edge) {
+        uint32_t a = static_cast<uint32_t>(x2 - right_edge);
+        if (!clip_shift(a, h, dx, shift) || !move_coordinate(y2, rising ? -shift : shift))
+            return SlopedResult::done;
+        x2 = right_edge;
+    }
+    if (rising) {
+        if (y2 > top_edge) {
+            uint32_t a = static_cast<uint32_t>(y2 - top_edge);
+            if (!clip_shift(a, dx, h, shift) || !move_coordinate(x2, -shift)) return SlopedResult::done;
+            y2 = top_edge;
+        }
+    } else {
+        if (y2 < bottom_edge) {
+            uint32_t a = static_cast<uint32_t>(bottom_edge - y2);
+            if (!clip_shift(a, dx, h, shift) || !move_coordinate(x2, -shift)) return SlopedResult::done;
+            y2 = bottom_edge;
+        }
+    }
+    display.seg_x1 = s16(x1), display.seg_y1 = s16(y1);
+    display.seg_x2 = s16(x2), display.seg_y2 = s16(y2);
+
+    // 5. The clipped segment.
+    int cdx = s16(x2 - x1);
+    int ch = s16(rising ? y2 - y1 : y1 - y2);
+    if (cdx < 0 || ch < 0) return SlopedResult::done;
+    // Now axis-parallel: start again.  Nothing has been drawn in this run.
+    if (cdx == 0 || ch == 0) return SlopedResult::axis_parallel;
+    if (rejected(x1, y1, x2, y2, w, rising)) return SlopedResult::done;
+
+    // 6. Choose the fill.
+    if (w == 0 && ch <= cdx) {
+        draw_thin_line(s16(x1), s16(y1), s16(x2), s16(ch), s16(cdx), rising);
+        return SlopedResult::done;
+    }
+    PerpendicularOffset offset = find_perpendicular_offset(s16(cdx), s16(ch), s16(w));
+    int p = offset.p, q = offset.q;
+    if (w >= 1 && ch == cdx) draw_diagonal_segment(x1, y1, x2, y2, p, q, rising);
+    else fill_parallelogram(x1, y1, x2, y2, cdx, ch, p, q, rising);
+    return SlopedResult::done;
+}
+
+} // namespace
+
 void draw_thick_segment() {
     int w = static_cast<uint16_t>(display.pen_half_width);
     // The circle tables hold pen limits up to CIRCLE_MAX_RADIUS only.
     if (w > CIRCLE_MAX_RADIUS) w = CIRCLE_MAX_RADIUS;
-    const SpanRun span_run;
 
     for (int pass = 0; pass < 3; ++pass) {
         int x1 = display.seg_x1, y1 = display.seg_y1;
@@ -322,7 +406,8 @@ void draw_thick_segment() {
             display.seg_x1 = s16(x1), display.seg_y1 = s16(y1);
             display.seg_x2 = s16(x2), display.seg_y2 = s16(y2);
         }
-        // 2. Axis-parallel segments are rectangles, not lengthened by w.
+        // 2. Axis-parallel segments are rectangles, not lengthened by w
+        // (each a run of spans of its own).
         if (x1 == x2) {
             fill_rect(s16(x1 - w), s16(x1 + w), s16(std::min(y1, y2)), s16(std::max(y1, y2)));
             return;
@@ -331,74 +416,6 @@ void draw_thick_segment() {
             fill_rect(s16(x1), s16(x2), s16(y1 - w), s16(y1 + w));
             return;
         }
-        bool rising = y2 > y1;
-        // 16-bit extents of the original segment.
-        uint32_t dx = static_cast<uint16_t>(x2 - x1);
-        uint32_t h = static_cast<uint16_t>(rising ? y2 - y1 : y1 - y2);
-
-        // 3. Quick rejection.
-        if (rejected(x1, y1, x2, y2, w, rising)) return;
-
-        // 4. Clip against the widened area.
-        const int left_edge = -w, bottom_edge = -w;
-        const int right_edge = display_params.screen_width - 1 + w;
-        const int top_edge = display.drawing_height - 1 + w;
-        int32_t shift;
-        if (x1 < left_edge) {
-            uint32_t a = static_cast<uint32_t>(left_edge - x1);
-            if (!clip_shift(a, h, dx, shift) || !move_coordinate(y1, rising ? shift : -shift)) return;
-            x1 = left_edge;
-        }
-        if (rising) {
-            if (y1 < bottom_edge) {
-                uint32_t a = static_cast<uint32_t>(bottom_edge - y1);
-                if (!clip_shift(a, dx, h, shift) || !move_coordinate(x1, shift)) return;
-                y1 = bottom_edge;
-            }
-        } else {
-            if (y1 > top_edge) {
-                uint32_t a = static_cast<uint32_t>(y1 - top_edge);
-                if (!clip_shift(a, dx, h, shift) || !move_coordinate(x1, shift)) return;
-                y1 = top_edge;
-            }
-        }
-        if (x2 > right_edge) {
-            uint32_t a = static_cast<uint32_t>(x2 - right_edge);
-            if (!clip_shift(a, h, dx, shift) || !move_coordinate(y2, rising ? -shift : shift)) return;
-            x2 = right_edge;
-        }
-        if (rising) {
-            if (y2 > top_edge) {
-                uint32_t a = static_cast<uint32_t>(y2 - top_edge);
-                if (!clip_shift(a, dx, h, shift) || !move_coordinate(x2, -shift)) return;
-                y2 = top_edge;
-            }
-        } else {
-            if (y2 < bottom_edge) {
-                uint32_t a = static_cast<uint32_t>(bottom_edge - y2);
-                if (!clip_shift(a, dx, h, shift) || !move_coordinate(x2, -shift)) return;
-                y2 = bottom_edge;
-            }
-        }
-        display.seg_x1 = s16(x1), display.seg_y1 = s16(y1);
-        display.seg_x2 = s16(x2), display.seg_y2 = s16(y2);
-
-        // 5. The clipped segment.
-        int cdx = s16(x2 - x1);
-        int ch = s16(rising ? y2 - y1 : y1 - y2);
-        if (cdx < 0 || ch < 0) return;
-        if (cdx == 0 || ch == 0) continue;  // now axis-parallel: start again
-        if (rejected(x1, y1, x2, y2, w, rising)) return;
-
-        // 6. Choose the fill.
-        if (w == 0 && ch <= cdx) {
-            draw_thin_line(s16(x1), s16(y1), s16(x2), s16(ch), s16(cdx), rising);
-            return;
-        }
-        PerpendicularOffset offset = find_perpendicular_offset(s16(cdx), s16(ch), s16(w));
-        int p = offset.p, q = offset.q;
-        if (w >= 1 && ch == cdx) draw_diagonal_segment(x1, y1, x2, y2, p, q, rising);
-        else fill_parallelogram(x1, y1, x2, y2, cdx, ch, p, q, rising);
-        return;
+        if (draw_sloped_segment(x1, y1, x2, y2, w) == SlopedResult::done) return;
     }
 }
