@@ -70,18 +70,20 @@ struct Chain {
     bool on_second = false;
     int x = 0;
     int e = 0;
-    // The extents and direction of the edge being followed.
-    int edge_x = 0, edge_y = 0, edge_dir = 0;
+    // The extents and direction of the edge being followed, and the whole
+    // moves a row of it takes at least (edge_x / edge_y).
+    int edge_x = 0, edge_y = 0, edge_dir = 0, edge_moves = 0;
 
     static int start_error(int ex, int ey) { return (ex - ey) >> 1; }
-    void start() {
-        edge_x = first_x, edge_y = first_y, edge_dir = first_dir;
-        e = start_error(first_x, first_y);
+    void follow(int ex, int ey, int dir) {
+        edge_x = ex, edge_y = ey, edge_dir = dir;
+        edge_moves = ey > 0 ? ex / ey : 0;
+        e = start_error(ex, ey);
     }
+    void start() { follow(first_x, first_y, first_dir); }
     void switch_to_second() {
         on_second = true;
-        edge_x = second_x, edge_y = second_y, edge_dir = second_dir;
-        e = start_error(second_x, second_y);
+        follow(second_x, second_y, second_dir);
     }
     bool at_corner(int y) const { return !on_second && Point{x, y} == corner; }
 
@@ -105,6 +107,10 @@ struct Chain {
     // of the top can the chain turn or stop; on every other row it just
     // moves along its edge.
     void step_row(int y) {
+        if (y != corner.y && y != top.y) {
+            step_along(x, e, edge_x, edge_y, edge_dir, edge_moves);
+            return;
+        }
         if (e <= 0) {
             e += edge_x;
             if (e <= 0) {
@@ -112,16 +118,34 @@ struct Chain {
                 return;
             }
         }
-        if (y != corner.y && y != top.y) {
-            for (int guard = 0; guard < 0x20000; ++guard) {
-                x += edge_dir;
-                e -= edge_y;
-                if (e <= 0) return;
-            }
-            return;
-        }
         step_moves(y);
         if (at_corner(y)) switch_to_second();
+    }
+
+    // One row along an edge of extents ex, ey (moves := ex / ey) where
+    // nothing turns: while the error is not positive add ex; then move
+    // while it is, taking ey each move.  With an error in (-ey, 0] the
+    // moves are counted at once: after ex is added it lies in
+    // (ex - ey, ex], so after the whole moves in (r - ey, r] with
+    // r = ex mod ey, and one more move brings a positive rest into
+    // (-ey, 0] again.
+    static void step_along(int& x, int& e, int ex, int ey, int dir, int moves) {
+        if (ey > 0 && e <= 0 && e > -ey) {
+            const int rest = e + ex - moves * ey;
+            const int more = rest > 0 ? 1 : 0;
+            x += (moves + more) * dir;
+            e = rest - more * ey;
+            return;
+        }
+        if (e <= 0) {
+            e += ex;
+            if (e <= 0) return;
+        }
+        for (int guard = 0; guard < 0x20000; ++guard) {
+            x += dir;
+            e -= ey;
+            if (e <= 0) return;
+        }
     }
 };
 
@@ -229,28 +253,25 @@ static void draw_diagonal_segment(int x1, int y1, int x2, int y2, int p, int q, 
 static void fill_steep_line(Point v0, Point vt, int dx, int h, int dir) {
     int x = v0.x, y = v0.y;
     int e = Chain::start_error(dx, h);
+    const int moves = dx / h;
     for (;;) {
         if (y >= display.drawing_height) return;
         if (y >= 0) span(x, x, y);
         if (y >= vt.y) return;
         ++y;
+        if (y != vt.y) {
+            Chain::step_along(x, e, dx, h, dir, moves);
+            continue;
+        }
         if (e <= 0) {
             e += dx;
             if (e <= 0) continue;
         }
-        if (y == vt.y) {
-            for (int guard = 0; guard < 0x20000; ++guard) {
-                if (x == vt.x) break;
-                x += dir;
-                e -= h;
-                if (e <= 0) break;
-            }
-        } else {
-            for (int guard = 0; guard < 0x20000; ++guard) {
-                x += dir;
-                e -= h;
-                if (e <= 0) break;
-            }
+        for (int guard = 0; guard < 0x20000; ++guard) {
+            if (x == vt.x) break;
+            x += dir;
+            e -= h;
+            if (e <= 0) break;
         }
     }
 }
