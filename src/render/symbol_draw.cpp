@@ -79,14 +79,37 @@ uint8_t* body_of(SymbolRecord s) {
     return definition_body(n);
 }
 
+// The placement of the symbol being drawn, as transform_symbol_point
+// applies it, worked out once for all its points: each quarter turn takes
+// (x, y) to (-y, x) in 16 bits and the mirror negates x, so a placed
+// coordinate is one body coordinate, or its 16-bit negation, plus the
+// origin.
+struct Placement {
+    int xx, xy, yx, yy;  // placed x = xx * x + xy * y, placed y = yx * x + yy * y
+    int origin_x, origin_y;
+
+    explicit Placement(uint8_t orientation)
+        : origin_x(position_of(uint16_t(render.placed_symbol_x))),
+          origin_y(position_of(uint16_t(render.placed_symbol_y))) {
+        static constexpr int8_t TURNED[4][4] = {{1, 0, 0, 1}, {0, -1, 1, 0}, {-1, 0, 0, -1}, {0, 1, -1, 0}};
+        const int8_t* m = TURNED[orientation & ORIENT_TURNS_MASK];
+        const int mirror = (orientation & ORIENT_MIRRORED) ? -1 : 1;
+        xx = mirror * m[0], xy = mirror * m[1], yx = m[2], yy = m[3];
+    }
+    PlacedPoint place(int16_t x, int16_t y) const {
+        const int px = int16_t(xx * x + xy * y), py = int16_t(yx * x + yy * y);
+        return {int16_t(px + origin_x), int16_t(py + origin_y)};
+    }
+};
+
 // A body point placed through the symbol and on the drawing surface.
 struct BodyPixel {
     PlacedPoint placed;  // in design units
     int16_t x, y;        // in pixels
 };
 
-BodyPixel body_pixel(int16_t x, int16_t y) {
-    const PlacedPoint at = transform_symbol_point(x, y);
+BodyPixel body_pixel(const Placement& placement, int16_t x, int16_t y) {
+    const PlacedPoint at = placement.place(x, y);
     return {at, transform_coordinate(at.x, view.view_origin_x), transform_coordinate(at.y, view.view_origin_y)};
 }
 
@@ -113,16 +136,16 @@ void draw_body_segment(const BodyPixel& a, const BodyPixel& b, uint8_t half_widt
 }
 
 // The tracks from p on; gives the first text.
-uint8_t* draw_body_tracks(uint8_t* p, unsigned count, PartColour& part) {
+uint8_t* draw_body_tracks(const Placement& placement, uint8_t* p, unsigned count, PartColour& part) {
     for (unsigned i = 0; i < count; ++i) {
         const DefinitionTrack t(p);
         const uint8_t colour = settings.layer_display[t.layer()];
         if (colour != 0) {
             part.select(colour);
-            BodyPixel a = body_pixel(t.point_x(0), t.point_y(0));
+            BodyPixel a = body_pixel(placement, t.point_x(0), t.point_y(0));
             const unsigned segments = t.segments();
             for (unsigned j = 0; j < segments; ++j) {
-                const BodyPixel b = body_pixel(t.point_x(j + 1), t.point_y(j + 1));
+                const BodyPixel b = body_pixel(placement, t.point_x(j + 1), t.point_y(j + 1));
                 draw_body_segment(a, b, t.half_width(j));
                 a = b;
             }
@@ -133,7 +156,7 @@ uint8_t* draw_body_tracks(uint8_t* p, unsigned count, PartColour& part) {
 }
 
 // The texts from p on.
-void draw_body_texts(uint8_t* p, unsigned count, PartColour& part) {
+void draw_body_texts(const Placement& placement, uint8_t* p, unsigned count, PartColour& part) {
     for (unsigned i = 0; i < count; ++i) {
         const DefinitionText t(p);
         const uint8_t colour = settings.layer_display[t.layer()];
@@ -147,7 +170,7 @@ void draw_body_texts(uint8_t* p, unsigned count, PartColour& part) {
             text_draw.text_chars = t.chars();
             text_draw.text_size_shift = uint8_t(text_size_code(attribute) + 1);
             display.pen_half_width = scale_size(uint8_t(2 * text_pen_code(attribute)));
-            const PlacedPoint origin = transform_symbol_point(t.x(), t.y());
+            const PlacedPoint origin = placement.place(t.x(), t.y());
             text_draw.text_origin_x = origin.x;
             text_draw.text_origin_y = origin.y;
             draw_stroke_text();
@@ -156,7 +179,8 @@ void draw_body_texts(uint8_t* p, unsigned count, PartColour& part) {
     }
 }
 
-void draw_body_pins(uint8_t* p, unsigned count, uint8_t symbol_layer, PartColour& part) {
+void draw_body_pins(const Placement& placement, uint8_t* p, unsigned count, uint8_t symbol_layer,
+                    PartColour& part) {
     for (unsigned i = 0; i < count; ++i, p += DefinitionPad::SIZE) {
         const DefinitionPad pin(p);
         if (pin.mark_c()) continue;
@@ -165,7 +189,7 @@ void draw_body_pins(uint8_t* p, unsigned count, uint8_t symbol_layer, PartColour
             colour = settings.layer_display[symbol_layer];
             if (colour == 0) continue;
         }
-        const PlacedPoint at = transform_symbol_point(pin.x(), pin.y());
+        const PlacedPoint at = placement.place(pin.x(), pin.y());
         // The widest shape reaches 5R from its centre (R with the solder
         // resist's enlargement at most); a hole may be wider than its pin.
         const int x = transform_coordinate(at.x, view.view_origin_x);
@@ -190,11 +214,12 @@ void draw_symbol() {
     if (body == nullptr) return;
     set_placed_symbol(s);
     const DefinitionBodyHeader header(body);
+    const Placement placement(render.placed_symbol_attr);
     PartColour part;
     uint8_t* p = header.first_part();
     if (settings.user_defaults.pads_only != 1) {
-        p = draw_body_tracks(p, header.track_count(), part);
-        draw_body_texts(p, header.text_count(), part);
+        p = draw_body_tracks(placement, p, header.track_count(), part);
+        draw_body_texts(placement, p, header.text_count(), part);
     }
-    draw_body_pins(header.first_pad(), header.pad_count(), s.layer(), part);
+    draw_body_pins(placement, header.first_pad(), header.pad_count(), s.layer(), part);
 }

@@ -22,15 +22,24 @@ uint16_t text_cell_of(uint8_t size_shift, uint8_t pen_code) {
 
 namespace {
 
-// Turn a point t quarter turns counter-clockwise, then mirror its x.
-inline void orient_point(int& x, int& y, uint8_t turns, bool mirrored) {
-    for (uint8_t k = 0; k < turns; ++k) {
-        int nx = -y;
-        y = x;
-        x = nx;
+// Turning a point t quarter turns counter-clockwise ((x, y) to (-y, x)
+// each), then mirroring its x, as one product for the many points of a
+// glyph (font units: nothing wraps).
+struct Orientation {
+    int xx, xy, yx, yy;  // oriented x = xx * x + xy * y, oriented y = yx * x + yy * y
+
+    Orientation(uint8_t turns, bool mirrored) {
+        static constexpr int8_t TURNED[4][4] = {{1, 0, 0, 1}, {0, -1, 1, 0}, {-1, 0, 0, -1}, {0, 1, -1, 0}};
+        const int8_t* m = TURNED[turns & 3];
+        const int mirror = mirrored ? -1 : 1;
+        xx = mirror * m[0], xy = mirror * m[1], yx = m[2], yy = m[3];
     }
-    if (mirrored) x = -x;
-}
+    void apply(int& x, int& y) const {
+        const int ox = xx * x + xy * y;
+        y = yx * x + yy * y;
+        x = ox;
+    }
+};
 
 // The same for a box given by its ranges x1..x2, y1..y2 (kept ordered).
 inline void orient_box(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2, uint8_t turns,
@@ -151,9 +160,10 @@ GlyphResult draw_glyph(uint8_t code, uint8_t turns, bool mirrored, uint8_t s, bo
     DrawnParts drawn;
     const uint8_t* p = stroke_font.glyph_points + stroke_font.glyph_offsets[code];
     const uint8_t n = stroke_font.glyph_segment_counts[code];
+    const Orientation orientation(turns, mirrored);
     int x1 = int8_t(p[0]), y1 = int8_t(p[1]);
     p += 2;
-    orient_point(x1, y1, turns, mirrored);
+    orientation.apply(x1, y1);
     // The first end point's design position and pixels: a stroke's next
     // segment starts where the last one ended, so each point is placed and
     // transformed once.
@@ -165,7 +175,7 @@ GlyphResult draw_glyph(uint8_t code, uint8_t turns, bool mirrored, uint8_t s, bo
         if (p[0] == GLYPH_PEN_UP) {
             x1 = int8_t(p[1]);
             y1 = int8_t(p[2]);
-            orient_point(x1, y1, turns, mirrored);
+            orientation.apply(x1, y1);
             p += 3;
             const int32_t ux = ox + x1 * (1 << s), uy = oy + y1 * (1 << s);
             first_in_design = inside_design(ux) && inside_design(uy);
@@ -174,7 +184,7 @@ GlyphResult draw_glyph(uint8_t code, uint8_t turns, bool mirrored, uint8_t s, bo
         }
         int x2 = int8_t(p[0]), y2 = int8_t(p[1]);
         p += 2;
-        orient_point(x2, y2, turns, mirrored);
+        orientation.apply(x2, y2);
         const int32_t dx2 = ox + x2 * (1 << s), dy2 = oy + y2 * (1 << s);
         if (!first_in_design || !inside_design(dx2) || !inside_design(dy2)) return GlyphResult::text_ends;
         const int16_t px2 = transform_coordinate(int16_t(dx2), view.view_origin_x);
