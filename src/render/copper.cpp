@@ -20,10 +20,11 @@ constexpr uint8_t ALL_LAYER_COLOUR = 3;
 // be clipped away pixel by pixel, so it is passed over before anything is
 // programmed for it.
 bool off_surface(int x1, int y1, int x2, int y2, int margin) {
-    if (x1 > x2) std::swap(x1, x2);
-    if (y1 > y2) std::swap(y1, y2);
-    return x2 + margin < 0 || y2 + margin < 0 || x1 - margin >= display_params.screen_width ||
-           y1 - margin >= display.drawing_height;
+    const int left = std::min(x1, x2), right = std::max(x1, x2);
+    const int bottom = std::min(y1, y2), top = std::max(y1, y2);
+    // One test of all four sides: which one fails is not predictable.
+    return (right + margin < 0) | (top + margin < 0) | (left - margin >= display_params.screen_width) |
+           (bottom - margin >= display.drawing_height);
 }
 
 // Layers 1 to 8 all switched off (their eight colour bytes read at once).
