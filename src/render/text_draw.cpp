@@ -108,11 +108,19 @@ struct DrawnParts {
 
     static uint32_t point_key(int16_t x, int16_t y) { return (uint32_t(uint16_t(x)) << 16) | uint16_t(y); }
 
+    // One bit of 64 for each key noted: a key whose bit is clear is new
+    // for certain, without a search.
+    uint64_t disc_bits = 0, segment_bits = 0;
+    static uint64_t key_bit(uint64_t key) { return uint64_t(1) << ((key * 0x9E3779B97F4A7C15ull) >> 58); }
+
     // True when the disc is new (and now noted).
     bool add_disc(int16_t x, int16_t y) {
         const uint32_t key = point_key(x, y);
-        for (int i = 0; i < disc_count; ++i)
-            if (discs[i] == key) return false;
+        const uint64_t bit = key_bit(key);
+        if (disc_bits & bit)
+            for (int i = 0; i < disc_count; ++i)
+                if (discs[i] == key) return false;
+        disc_bits |= bit;
         discs[disc_count++] = key;
         return true;
     }
@@ -120,8 +128,11 @@ struct DrawnParts {
     bool add_segment(const SegmentPixels& s) {
         uint32_t a = point_key(s.x1, s.y1), b = point_key(s.x2, s.y2);
         const uint64_t key = a < b ? (uint64_t(a) << 32) | b : (uint64_t(b) << 32) | a;
-        for (int i = 0; i < segment_count; ++i)
-            if (segments[i] == key) return false;
+        const uint64_t bit = key_bit(key);
+        if (segment_bits & bit)
+            for (int i = 0; i < segment_count; ++i)
+                if (segments[i] == key) return false;
+        segment_bits |= bit;
         segments[segment_count++] = key;
         return true;
     }
