@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <set>
 #include <utility>
@@ -322,6 +323,39 @@ TEST_F(ThickSegments, EndsNearThe16BitLimitsAreNotRejected) {
         EXPECT_FALSE(draw(s.x1, s.y1, s.x2, s.y2, s.w).empty());
     }
     EXPECT_EQ(display.seg_x2, 639 + 50);
+}
+
+// Many segments of every slope and width, some far off the area, each
+// toggled onto the screen by XOR (so every pixel of every segment counts,
+// an overlap included), pinned down by a hash of the planes, the number of
+// register writes and the rewritten end points.  The values were taken
+// from the plain row-by-row edge stepping: the faster stepping must give
+// the same rows.
+TEST_F(ThickSegments, ScatteredSegmentsKeepTheirRows) {
+    uint32_t rng = 2024;
+    auto next = [&rng](int n) {
+        rng = rng * 1103515245u + 12345u;
+        return int((rng >> 8) % uint32_t(n));
+    };
+    set_xor_mode();
+    set_draw_colour(5);
+    const uint64_t writes_before = pc::ega.register_writes;
+    uint64_t ends = 1469598103934665603ull;
+    for (int k = 0; k < 3000; ++k) {
+        const int x1 = next(900) - 130, y1 = next(600) - 130;
+        // Mostly short segments (as at high zooms), some long ones.
+        const int reach = k % 5 == 0 ? 700 : 40;
+        const int x2 = x1 + next(2 * reach + 1) - reach, y2 = y1 + next(2 * reach + 1) - reach;
+        const int w = k % 3 == 0 ? 0 : k % 7 == 0 ? next(40) : next(6);
+        segment(x1, y1, x2, y2, w);
+        for (int16_t v : {display.seg_x1, display.seg_y1, display.seg_x2, display.seg_y2})
+            ends = (ends ^ uint16_t(v)) * 1099511628211ull;
+    }
+    uint64_t planes = 1469598103934665603ull;
+    for (uint8_t b : ega_snapshot()) planes = (planes ^ b) * 1099511628211ull;
+    EXPECT_EQ(planes, 0xa224dbd839950153ull);
+    EXPECT_EQ(ends, 0xaa70419941c629f5ull);
+    EXPECT_EQ(pc::ega.register_writes - writes_before, 2821u);
 }
 
 } // namespace
