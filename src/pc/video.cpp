@@ -24,11 +24,6 @@ inline uint8_t rotate_right(uint8_t v, int n) {
     return n ? uint8_t((v >> n) | (v << (8 - n))) : v;
 }
 
-// The four planes' bytes of one offset in one word, plane p in byte p.
-inline uint32_t pack4(const uint8_t b[4]) {
-    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
-
 // Each bit of a 4-bit value spread to its plane's byte.
 constexpr uint32_t expand_bits(unsigned bits) {
     return ((bits & 1) ? 0x000000FFu : 0) | ((bits & 2) ? 0x0000FF00u : 0) |
@@ -41,120 +36,137 @@ constexpr uint32_t EXPAND[16] = {
     expand_bits(12), expand_bits(13), expand_bits(14), expand_bits(15)};
 inline uint32_t expand4(unsigned bits) { return EXPAND[bits & 0x0Fu]; }
 
-// The write path of all four planes at once, from the registers of e.
+inline void load_latches(uint8_t latch[4], uint32_t l) {
+    latch[0] = uint8_t(l);
+    latch[1] = uint8_t(l >> 8);
+    latch[2] = uint8_t(l >> 16);
+    latch[3] = uint8_t(l >> 24);
+}
+inline uint32_t packed_latches(const uint8_t latch[4]) {
+    return uint32_t(latch[0]) | uint32_t(latch[1]) << 8 | uint32_t(latch[2]) << 16 | uint32_t(latch[3]) << 24;
+}
+
+// The write path of all four planes at once, decoded from the registers:
+// the data of a CPU byte, the function with the latches, the bit mask, and
+// the planes the map mask lets through.
 struct WritePath {
-    const Ega& e;
-    unsigned map_mask;
-    int mode;
+    int mode;             // 0 or 2 (3 taken as 0), 1: the latches
+    int function;         // 0 replace, 1 AND, 2 OR, 3 XOR
+    uint8_t rotate;       // write mode 0
+    uint32_t not_enable;  // planes that take the CPU byte (write mode 0)
+    uint32_t set_value;   // set/reset value of the enabled planes
+    uint32_t bit_mask;
+    uint32_t map_mask;
 
-    explicit WritePath(const Ega& ega)
-        : e(ega), map_mask(ega.seq[SEQ_MAP_MASK] & 0x0Fu), mode(ega.gc[GC_MODE] & 3) {}
+    explicit WritePath(const Ega& e)
+        : mode(e.gc[GC_MODE] & 3),
+          function((e.gc[GC_DATA_ROTATE] >> 3) & 3),
+          rotate(uint8_t(e.gc[GC_DATA_ROTATE] & 7)),
+          not_enable(~expand4(e.gc[GC_ENABLE_SET_RESET])),
+          set_value(expand4(e.gc[GC_SET_RESET]) & expand4(e.gc[GC_ENABLE_SET_RESET])),
+          bit_mask(uint32_t(e.gc[GC_BIT_MASK]) * 0x01010101u),
+          map_mask(expand4(e.seq[SEQ_MAP_MASK])) {
+        if (mode == 3) mode = 0;  // write mode 3 does not exist on the EGA
+    }
 
-    uint32_t bit_mask() const { return uint32_t(e.gc[GC_BIT_MASK]) * 0x01010101u; }
-    int function() const { return (e.gc[GC_DATA_ROTATE] >> 3) & 3; }
     // Data of the four planes before the function (not for mode 1).
     uint32_t data(uint8_t value) const {
         if (mode == 2) return expand4(value);
-        // Write mode 0 (mode 3 does not exist on the EGA: taken as 0).
-        const uint8_t rotate = e.gc[GC_DATA_ROTATE];
-        const uint32_t rotated = uint32_t((rotate & 7) ? rotate_right(value, rotate) : value) * 0x01010101u;
-        const uint32_t enable = expand4(e.gc[GC_ENABLE_SET_RESET]);
-        return (rotated & ~enable) | (expand4(e.gc[GC_SET_RESET]) & enable);
+        const uint32_t v = uint32_t(rotate ? rotate_right(value, rotate) : value) * 0x01010101u;
+        return (v & not_enable) | set_value;
     }
-    // The result of the four planes for a CPU byte over latches l.
-    uint32_t result(uint8_t value, uint32_t l) const {
-        if (mode == 1) return l;
-        uint32_t d = data(value);
-        switch (function()) {
-        case 1: d &= l; break;
-        case 2: d |= l; break;
-        case 3: d ^= l; break;
-        default: break;
+    // The four planes' result for data d over latches l, before the map
+    // mask.
+    uint32_t combine(uint32_t d, uint32_t l) const {
+        switch (function) {
+        case 1: return l & (d | ~bit_mask);
+        case 2: return l | (d & bit_mask);
+        case 3: return l ^ (d & bit_mask);
+        default: return (d & bit_mask) | (l & ~bit_mask);
         }
-        const uint32_t m = bit_mask();
-        return (d & m) | (l & ~m);
     }
+    uint32_t result(uint8_t value, uint32_t l) const { return mode == 1 ? l : combine(data(value), l); }
+    // The cell after a write of result r over its old contents.
+    uint32_t merged(uint32_t r, uint32_t old) const { return old ^ ((r ^ old) & map_mask); }
 };
+
+// count bytes from c on, each read and written with data d through
+// function F; l keeps the latches of the last byte read.
+template <int F>
+inline void latched_bytes(uint32_t* c, uint32_t count, uint32_t d, uint32_t m, uint32_t mm, uint32_t& l) {
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t old = c[i];
+        uint32_t r;
+        if constexpr (F == 1) r = old & (d | ~m);
+        else if constexpr (F == 2) r = old | (d & m);
+        else if constexpr (F == 3) r = old ^ (d & m);
+        else r = (d & m) | (old & ~m);
+        c[i] = old ^ ((r ^ old) & mm);
+        l = old;
+    }
+}
+
+// The rows of read_write_span through function F; gives the latches of
+// the last byte read.
+template <int F>
+inline uint32_t latched_rows(uint32_t* cells, uint16_t offset, int lead, uint32_t whole, int tail, uint32_t rows,
+                             int32_t stride, const WritePath& w, uint32_t l) {
+    const uint32_t m = w.bit_mask, mm = w.map_mask;
+    const uint32_t d_lead = lead >= 0 ? w.data(uint8_t(lead)) : 0;
+    const uint32_t d_whole = w.data(0xFF);
+    const uint32_t d_tail = tail >= 0 ? w.data(uint8_t(tail)) : 0;
+    const uint32_t width = uint32_t(lead >= 0) + whole + uint32_t(tail >= 0);
+    uint16_t at = offset;
+    for (uint32_t k = 0; k < rows; ++k, at = uint16_t(at + stride)) {
+        if (uint32_t(at) + width <= EGA_PLANE_SIZE) {
+            uint32_t* c = cells + at;
+            if (lead >= 0) latched_bytes<F>(c++, 1, d_lead, m, mm, l);
+            latched_bytes<F>(c, whole, d_whole, m, mm, l);
+            if (tail >= 0) latched_bytes<F>(c + whole, 1, d_tail, m, mm, l);
+        } else {
+            // A row across the end of the planes: byte by byte.
+            uint16_t o = at;
+            if (lead >= 0) latched_bytes<F>(cells + o++, 1, d_lead, m, mm, l);
+            for (uint32_t i = 0; i < whole; ++i) latched_bytes<F>(cells + o++, 1, d_whole, m, mm, l);
+            if (tail >= 0) latched_bytes<F>(cells + o, 1, d_tail, m, mm, l);
+        }
+    }
+    return l;
+}
 
 } // namespace
 
 uint8_t Ega::read(uint16_t offset) {
     cpu.idle_polls_ = 0;  // the program works on the screen: it is not waiting
-    const uint8_t l0 = planes[0][offset], l1 = planes[1][offset], l2 = planes[2][offset],
-                  l3 = planes[3][offset];
-    latch[0] = l0;
-    latch[1] = l1;
-    latch[2] = l2;
-    latch[3] = l3;
+    const uint32_t l = cells[offset];
+    load_latches(latch, l);
     const uint8_t mode = gc[GC_MODE];
     if (mode & 0x08) {
         // Read mode 1: a 1 for each pixel whose planes match the colour
         // compare value in every plane that the don't-care register keeps.
-        const uint32_t l = uint32_t(l0) | uint32_t(l1) << 8 | uint32_t(l2) << 16 | uint32_t(l3) << 24;
         uint32_t differ = (l ^ expand4(gc[GC_COLOUR_COMPARE])) & expand4(gc[GC_COLOUR_DONT_CARE]);
         differ |= differ >> 16;
         differ |= differ >> 8;
         return uint8_t(~differ);
     }
-    switch (gc[GC_READ_MAP] & 3) {
-    case 0: return l0;
-    case 1: return l1;
-    case 2: return l2;
-    default: return l3;
-    }
+    return uint8_t(l >> (8 * (gc[GC_READ_MAP] & 3)));
 }
 
 void Ega::write(uint16_t offset, uint8_t value) {
     cpu.idle_polls_ = 0;
     const WritePath w(*this);
     if (!w.map_mask) return;
-    const uint32_t r = w.result(value, pack4(latch));
-    if (w.map_mask & 1) planes[0][offset] = uint8_t(r);
-    if (w.map_mask & 2) planes[1][offset] = uint8_t(r >> 8);
-    if (w.map_mask & 4) planes[2][offset] = uint8_t(r >> 16);
-    if (w.map_mask & 8) planes[3][offset] = uint8_t(r >> 24);
+    cells[offset] = w.merged(w.result(value, packed_latches(latch)), cells[offset]);
     ++generation;
 }
 
 void Ega::read_write(uint16_t offset, uint8_t value) {
     cpu.idle_polls_ = 0;
-    const uint8_t l0 = planes[0][offset], l1 = planes[1][offset], l2 = planes[2][offset],
-                  l3 = planes[3][offset];
-    latch[0] = l0;
-    latch[1] = l1;
-    latch[2] = l2;
-    latch[3] = l3;
-    const unsigned map_mask = seq[SEQ_MAP_MASK] & 0x0Fu;
-    if (!map_mask) return;
-    const uint32_t l = uint32_t(l0) | uint32_t(l1) << 8 | uint32_t(l2) << 16 | uint32_t(l3) << 24;
-    uint32_t r;
-    const uint8_t rotate = gc[GC_DATA_ROTATE];
-    if ((gc[GC_MODE] & 3) == 0 && (rotate & 7) == 0) {
-        // The usual state of drawing: write mode 0 without rotation.
-        const uint32_t enable = expand4(gc[GC_ENABLE_SET_RESET]);
-        uint32_t d = (uint32_t(value) * 0x01010101u & ~enable) | (expand4(gc[GC_SET_RESET]) & enable);
-        switch ((rotate >> 3) & 3) {
-        case 1: d &= l; break;
-        case 2: d |= l; break;
-        case 3: d ^= l; break;
-        default: break;
-        }
-        const uint32_t m = uint32_t(gc[GC_BIT_MASK]) * 0x01010101u;
-        r = (d & m) | (l & ~m);
-    } else {
-        r = WritePath(*this).result(value, l);
-    }
-    if (map_mask == 0x0Fu) {
-        planes[0][offset] = uint8_t(r);
-        planes[1][offset] = uint8_t(r >> 8);
-        planes[2][offset] = uint8_t(r >> 16);
-        planes[3][offset] = uint8_t(r >> 24);
-    } else {
-        if (map_mask & 1) planes[0][offset] = uint8_t(r);
-        if (map_mask & 2) planes[1][offset] = uint8_t(r >> 8);
-        if (map_mask & 4) planes[2][offset] = uint8_t(r >> 16);
-        if (map_mask & 8) planes[3][offset] = uint8_t(r >> 24);
-    }
+    const uint32_t l = cells[offset];
+    load_latches(latch, l);
+    const WritePath w(*this);
+    if (!w.map_mask) return;
+    cells[offset] = w.merged(w.result(value, l), l);
     ++generation;
 }
 
@@ -163,17 +175,17 @@ void Ega::write_run(uint16_t offset, uint32_t count, uint8_t value) {
     const WritePath w(*this);
     if (!w.map_mask || count == 0) return;
     // Without reads the latches stay: every byte of a plane gets one value.
-    const uint32_t r = w.result(value, pack4(latch));
-    for (int p = 0; p < 4; ++p) {
-        if (!(w.map_mask & (1u << p))) continue;
-        const uint8_t b = uint8_t(r >> (8 * p));
-        uint32_t at = offset, left = count;
-        while (left > 0) {
-            const uint32_t n = left < EGA_PLANE_SIZE - at ? left : EGA_PLANE_SIZE - at;
-            std::memset(planes[p] + at, b, n);
-            left -= n;
-            at = 0;  // offsets wrap at 64 KB
-        }
+    const uint32_t r = w.result(value, packed_latches(latch));
+    uint32_t at = offset, left = count;
+    while (left > 0) {
+        const uint32_t n = left < EGA_PLANE_SIZE - at ? left : EGA_PLANE_SIZE - at;
+        uint32_t* c = cells + at;
+        if (w.map_mask == 0xFFFFFFFFu)
+            for (uint32_t i = 0; i < n; ++i) c[i] = r;
+        else
+            for (uint32_t i = 0; i < n; ++i) c[i] = w.merged(r, c[i]);
+        left -= n;
+        at = 0;  // offsets wrap at 64 KB
     }
     generation += count;
 }
@@ -182,40 +194,37 @@ void Ega::read_write_run(uint16_t offset, uint32_t count, uint8_t value) {
     cpu.idle_polls_ = 0;
     if (count == 0) return;
     const WritePath w(*this);
-    if (!w.map_mask || uint32_t(offset) + count > EGA_PLANE_SIZE || w.mode == 1) {
-        // Rare forms (nothing written, a wrap, write mode 1): byte by byte.
-        for (uint32_t i = 0; i < count; ++i) {
-            read(uint16_t(offset + i));
-            write(uint16_t(offset + i), value);
-        }
+    if (!w.map_mask || w.mode == 1 || value != 0xFF) {
+        // Rare forms (nothing written, write mode 1, other data): byte by
+        // byte.
+        for (uint32_t i = 0; i < count; ++i) read_write(uint16_t(offset + i), value);
         return;
     }
-    const uint16_t last = uint16_t(offset + count - 1);
-    uint8_t last_latch[4];
-    for (int p = 0; p < 4; ++p) last_latch[p] = planes[p][last];
-    const uint32_t d = w.data(value);
-    for (int p = 0; p < 4; ++p) {
-        if (!(w.map_mask & (1u << p))) continue;
-        const uint8_t dp = uint8_t(d >> (8 * p));
-        const uint8_t m = uint8_t(w.bit_mask());
-        uint8_t* b = planes[p] + offset;
-        switch (w.function()) {
-        case 1:
-            for (uint32_t i = 0; i < count; ++i) b[i] = uint8_t(((dp & b[i]) & m) | (b[i] & ~m));
-            break;
-        case 2:
-            for (uint32_t i = 0; i < count; ++i) b[i] = uint8_t(((dp | b[i]) & m) | (b[i] & ~m));
-            break;
-        case 3:
-            for (uint32_t i = 0; i < count; ++i) b[i] = uint8_t(((dp ^ b[i]) & m) | (b[i] & ~m));
-            break;
-        default:
-            for (uint32_t i = 0; i < count; ++i) b[i] = uint8_t((dp & m) | (b[i] & ~m));
-            break;
-        }
+    read_write_span(offset, -1, count, -1);
+}
+
+void Ega::read_write_span(uint16_t offset, int lead, uint32_t whole, int tail, uint32_t rows, int32_t stride) {
+    cpu.idle_polls_ = 0;
+    const uint32_t width = uint32_t(lead >= 0) + whole + uint32_t(tail >= 0);
+    if (rows == 0 || width == 0) return;
+    const WritePath w(*this);
+    if (!w.map_mask || w.mode == 1) {
+        // Nothing written, or write mode 1 (the latches written back):
+        // the planes stay; the latches end as the last byte read loaded
+        // them.
+        load_latches(latch, cells[uint16_t(offset + (rows - 1) * uint32_t(stride) + width - 1)]);
+        if (w.map_mask) generation += width * rows;
+        return;
     }
-    for (int p = 0; p < 4; ++p) latch[p] = last_latch[p];
-    generation += count;
+    uint32_t l = 0;
+    switch (w.function) {
+    case 1: l = latched_rows<1>(cells, offset, lead, whole, tail, rows, stride, w, l); break;
+    case 2: l = latched_rows<2>(cells, offset, lead, whole, tail, rows, stride, w, l); break;
+    case 3: l = latched_rows<3>(cells, offset, lead, whole, tail, rows, stride, w, l); break;
+    default: l = latched_rows<0>(cells, offset, lead, whole, tail, rows, stride, w, l); break;
+    }
+    load_latches(latch, l);
+    generation += width * rows;
 }
 
 void Ega::write_port(uint16_t port, uint8_t value) {
@@ -326,7 +335,7 @@ uint64_t next_retrace_edge_ns(uint64_t t) {
 
 void reset_video(const MachineConfig& config) {
     adapter = config.adapter;
-    std::memset(ega.planes, 0, sizeof ega.planes);
+    std::memset(ega.cells, 0, sizeof ega.cells);
     std::memset(ega.latch, 0, sizeof ega.latch);
     std::memset(ega.seq, 0, sizeof ega.seq);
     std::memset(ega.gc, 0, sizeof ega.gc);

@@ -35,8 +35,42 @@ inline constexpr uint8_t EGA_DEFAULT_PALETTE[16] = {
     0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 
 struct Ega {
-    uint8_t planes[4][EGA_PLANE_SIZE];
+    // The four planes, interleaved: plane p's byte at an offset is bits
+    // 8p to 8p + 7 of cells[offset], so that one access reaches all four.
+    uint32_t cells[EGA_PLANE_SIZE];
     uint8_t latch[4] = {};
+
+    // One plane's byte at an offset, and plane-by-plane access in the
+    // form plane(p)[offset] (tests and tools).
+    uint8_t plane_byte(int p, uint32_t offset) const {
+        return uint8_t(cells[offset & 0xFFFFu] >> (8 * (p & 3)));
+    }
+    void set_plane_byte(int p, uint32_t offset, uint8_t v) {
+        uint32_t& c = cells[offset & 0xFFFFu];
+        const int shift = 8 * (p & 3);
+        c = (c & ~(0xFFu << shift)) | uint32_t(v) << shift;
+    }
+    struct PlaneByte {
+        Ega& e;
+        int p;
+        uint32_t offset;
+        operator uint8_t() const { return e.plane_byte(p, offset); }
+        PlaneByte& operator=(uint8_t v) { e.set_plane_byte(p, offset, v); return *this; }
+        PlaneByte& operator=(const PlaneByte& o) { return *this = uint8_t(o); }
+        PlaneByte& operator|=(uint8_t v) { return *this = uint8_t(*this | v); }
+        PlaneByte& operator&=(uint8_t v) { return *this = uint8_t(*this & v); }
+        PlaneByte& operator^=(uint8_t v) { return *this = uint8_t(*this ^ v); }
+    };
+    struct Plane {
+        Ega& e;
+        int p;
+        PlaneByte operator[](uint32_t offset) const { return PlaneByte{e, p, offset}; }
+    };
+    Plane plane(int p) { return Plane{*this, p}; }
+    // count bytes of plane p from offset on, into out.
+    void copy_plane(int p, uint32_t offset, uint32_t count, uint8_t* out) const {
+        for (uint32_t i = 0; i < count; ++i) out[i] = plane_byte(p, offset + i);
+    }
     uint8_t seq_index = 0;
     uint8_t seq[5] = {};
     uint8_t gc_index = 0;
@@ -63,6 +97,14 @@ struct Ega {
     // (read_write_run: each byte through the latches it loads).
     void write_run(uint16_t offset, uint32_t count, uint8_t value);
     void read_write_run(uint16_t offset, uint32_t count, uint8_t value);
+    // Rows of latched spans with one register state: in each of rows rows
+    // (the first at offset, each next one stride bytes on, offsets wrapping
+    // at 64 KB) a read and a write of lead at the row's first byte (when
+    // lead is 0 to 255; none when it is negative), then of 0xFF at each of
+    // the whole bytes after it, then of tail at the next byte (when 0 to
+    // 255).  Equal in effect to those single reads and writes in order.
+    void read_write_span(uint16_t offset, int lead, uint32_t whole, int tail, uint32_t rows = 1,
+                         int32_t stride = 0);
 
     // Port handlers.
     void write_port(uint16_t port, uint8_t value);  // 3C0h 3C4h 3C5h 3CEh 3CFh

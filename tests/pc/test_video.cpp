@@ -34,7 +34,7 @@ struct VideoTest : ::testing::Test {
         cpu.out(0x3C0, 0x30);
     }
     static void set_plane_bytes(uint16_t offset, const uint8_t (&v)[4]) {
-        for (int p = 0; p < 4; ++p) ega.planes[p][offset] = v[p];
+        for (int p = 0; p < 4; ++p) ega.plane(p)[offset] = v[p];
     }
 };
 
@@ -84,7 +84,7 @@ TEST_F(VideoTest, EgaWritePathTable) {
         gc(GC_BIT_MASK, c.bit_mask);
         gc(GC_MODE, c.mode);
         ega.write(30000, c.data);
-        for (int p = 0; p < 4; ++p) EXPECT_EQ(ega.planes[p][30000], c.expect[p]) << "plane " << p;
+        for (int p = 0; p < 4; ++p) EXPECT_EQ(ega.plane(p)[30000], c.expect[p]) << "plane " << p;
     }
 }
 
@@ -95,8 +95,8 @@ TEST_F(VideoTest, DrawXorAndEraseOnEveryPixelValue) {
     for (int op = Draw; op <= Erase; ++op)
         for (uint8_t colour = 1; colour < 16; ++colour)
             for (uint8_t before = 0; before < 16; ++before) {
-                for (int p = 0; p < 4; ++p) ega.planes[p][80] = (before >> p) & 1 ? 0x20 : 0x00;
-                for (int p = 0; p < 4; ++p) ega.planes[p][80] |= 0x81;  // neighbours: all planes set
+                for (int p = 0; p < 4; ++p) ega.plane(p)[80] = (before >> p) & 1 ? 0x20 : 0x00;
+                for (int p = 0; p < 4; ++p) ega.plane(p)[80] |= 0x81;  // neighbours: all planes set
                 if (op == Erase) {
                     gc(GC_DATA_ROTATE, 0x08);
                     gc(GC_ENABLE_SET_RESET, colour);
@@ -143,7 +143,7 @@ TEST_F(VideoTest, OffScreenMemoryIsPlaneMemory) {
     for (uint32_t o : {28000u, 40000u, 65535u}) {
         ega.write(uint16_t(o), 0x5A);
         EXPECT_EQ(ega.read(uint16_t(o)), 0x5A);
-        EXPECT_EQ(ega.planes[3][o], 0x5A);
+        EXPECT_EQ(ega.plane(3)[o], 0x5A);
     }
     // A write mode 1 copy from the screen into it and back.
     const uint8_t bytes[4] = {1, 2, 3, 4};
@@ -151,7 +151,7 @@ TEST_F(VideoTest, OffScreenMemoryIsPlaneMemory) {
     gc(GC_MODE, 1);
     ega.read(19);
     ega.write(60000, 0);
-    for (int p = 0; p < 4; ++p) EXPECT_EQ(ega.planes[p][60000], bytes[p]);
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(ega.plane(p)[60000], bytes[p]);
 }
 
 // -- attribute controller -----------------------------------------------------
@@ -188,10 +188,10 @@ TEST_F(VideoTest, AttributeControllerFlipFlopAndPas) {
 
 TEST_F(VideoTest, CgaPortsDoNotReachTheEgaRegisters) {
     video_bios.set_mode(0x10);
-    const uint32_t before = ega.planes[0][0];
+    const uint32_t before = ega.plane(0)[0];
     cpu.out(0x3D9, 0x10);
     cpu.out(0x3D8, 0x0A);
-    EXPECT_EQ(ega.planes[0][0], before);
+    EXPECT_EQ(ega.plane(0)[0], before);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(ega.attr[i], EGA_DEFAULT_PALETTE[i]);
     EXPECT_TRUE(ega.palette_address_source());
 }
@@ -220,7 +220,7 @@ TEST_F(VideoTest, EgaModeSetSideEffects) {
     for (uint8_t mode : {uint8_t(0x10), uint8_t(3)}) {
         SCOPED_TRACE(int(mode));
         // Leave everything disturbed.
-        for (int p = 0; p < 4; ++p) ega.planes[p][p * 1000] = 0xEE, ega.planes[p][64000] = 0x77;
+        for (int p = 0; p < 4; ++p) ega.plane(p)[p * 1000] = 0xEE, ega.plane(p)[64000] = 0x77;
         std::memset(b800, 0x42, 4000);
         cpu.in(0x3DA);
         cpu.out(0x3C0, 0x01);
@@ -253,8 +253,8 @@ TEST_F(VideoTest, EgaModeSetSideEffects) {
         if (mode == 0x10) {
             EXPECT_EQ(ega.seq[SEQ_MAP_MASK], 0x0F);
             for (int p = 0; p < 4; ++p) {
-                EXPECT_EQ(ega.planes[p][p * 1000], 0);
-                EXPECT_EQ(ega.planes[p][64000], 0) << "off-screen memory is cleared too";
+                EXPECT_EQ(ega.plane(p)[p * 1000], 0);
+                EXPECT_EQ(ega.plane(p)[64000], 0) << "off-screen memory is cleared too";
             }
         } else {
             for (int i = 0; i < 4000; i += 2) {
@@ -267,10 +267,10 @@ TEST_F(VideoTest, EgaModeSetSideEffects) {
 
 TEST_F(VideoTest, ModeSetWithBit7KeepsMemory) {
     video_bios.set_mode(0x10);
-    ega.planes[2][100] = 0x3C;
+    ega.plane(2)[100] = 0x3C;
     video_bios.set_mode(0x90);
     EXPECT_EQ(video_bios.get_mode().mode, 0x10);
-    EXPECT_EQ(ega.planes[2][100], 0x3C);
+    EXPECT_EQ(ega.plane(2)[100], 0x3C);
 }
 
 TEST_F(VideoTest, CgaModeSetSideEffects) {
@@ -480,7 +480,7 @@ TEST_F(VideoTest, Mode10hCharacterUsesTheFontBehindInt43) {
     static uint8_t font[256 * 14];
     for (int k = 0; k < 14; ++k) font[14 * 'Q' + k] = uint8_t(1u << (k % 8));
     cpu.set_vector(0x43, cpu.register_data(font, sizeof font));
-    std::memset(ega.planes[3], 0xFF, 28000);  // old colour 8 everywhere
+    for (uint32_t i = 0; i < 28000; ++i) ega.set_plane_byte(3, i, 0xFF);  // old colour 8 everywhere
     video_bios.set_cursor(24, 79);
     video_bios.write_char_attr('Q', 0x0C, 1);
     for (int k = 0; k < 14; ++k)
@@ -545,9 +545,9 @@ TEST_F(VideoTest, RenderMode10hThroughThePalette) {
     video_bios.set_mode(0x10);
     set_palette(1, 0x24);
     // Pixel (5, 7) value 1, pixel (6, 7) value 9, pixel (639, 349) value 15.
-    ega.planes[0][7 * 80] = 0x06;
-    ega.planes[3][7 * 80] = 0x02;
-    for (int p = 0; p < 4; ++p) ega.planes[p][27999] = 0x01;
+    ega.plane(0)[7 * 80] = 0x06;
+    ega.plane(3)[7 * 80] = 0x02;
+    for (int p = 0; p < 4; ++p) ega.plane(p)[27999] = 0x01;
     render_frame(frame, true);
     ASSERT_EQ(frame.width, 640);
     ASSERT_EQ(frame.height, 350);
