@@ -75,12 +75,25 @@ inline SpanBytes span_bytes(uint16_t offset, int lead, int n) {
 // Spans of a run through the data, on rows rows from the one at offset
 // upwards: the bit mask stays 0xFF and every partial byte is written as
 // its own pixel mask.
-void write_span_pixels_in_run(uint16_t offset, int lead, int n, uint32_t rows = 1) {
-    ega_gc_write(pc::GC_BIT_MASK, 0xFF);
+// The adapter's register_writes when a span of a run last left the
+// registers choosing pixels by the data with the bit mask at 0xFF: while
+// nothing has written them since, the next span of a run needs neither
+// the check nor a register write.
+uint64_t run_state_writes = ~0ull;
+
+inline bool run_state_holds() { return span_run_depth > 0 && run_state_writes == pc::ega.register_writes; }
+
+inline void write_run_span_bytes(uint16_t offset, int lead, int n, uint32_t rows) {
     const SpanBytes b = span_bytes(offset, lead, n);
     pc::ega.read_write_span(b.offset, b.lead, b.whole, b.tail, rows, -EGA_BYTES_PER_ROW);
     span_run_final_mask = b.last();
     span_run_mask_owed = span_run_final_mask != 0xFF;
+}
+
+void write_span_pixels_in_run(uint16_t offset, int lead, int n, uint32_t rows = 1) {
+    ega_gc_write(pc::GC_BIT_MASK, 0xFF);
+    run_state_writes = pc::ega.register_writes;
+    write_run_span_bytes(offset, lead, n, rows);
 }
 
 // A span through the data.  Each partial byte but the last is written as
@@ -213,12 +226,16 @@ void fill_span() {
     x2 = std::min(x2, EGA_MAX_X);
     int count = x2 - x1 + 1;
     if (count < 1) return;
+    if (run_state_holds()) {
+        write_run_span_bytes(static_cast<uint16_t>(EGA_BYTES_PER_ROW * (EGA_MAX_Y - y) + (x1 >> 3)), x1 & 7, count, 1);
+        return;
+    }
     write_span_pixels(static_cast<int16_t>(EGA_MAX_Y - y), static_cast<int16_t>(x1),
                       static_cast<int16_t>(count));
 }
 
 void fill_span_rows(int16_t y1, int16_t y2) {
-    if (display.band_mode || span_run_depth == 0 || !data_selects_pixels()) {
+    if (display.band_mode || (!run_state_holds() && (span_run_depth == 0 || !data_selects_pixels()))) {
         for (int y = y1; y <= y2; ++y) {
             display.span_y = static_cast<int16_t>(y);
             fill_span();

@@ -46,49 +46,42 @@ inline uint32_t packed_latches(const uint8_t latch[4]) {
     return uint32_t(latch[0]) | uint32_t(latch[1]) << 8 | uint32_t(latch[2]) << 16 | uint32_t(latch[3]) << 24;
 }
 
-// The write path of all four planes at once, decoded from the registers:
-// the data of a CPU byte, the function with the latches, the bit mask, and
-// the planes the map mask lets through.
-struct WritePath {
-    int mode;             // 0 or 2 (3 taken as 0), 1: the latches
-    int function;         // 0 replace, 1 AND, 2 OR, 3 XOR
-    uint8_t rotate;       // write mode 0
-    uint32_t not_enable;  // planes that take the CPU byte (write mode 0)
-    uint32_t set_value;   // set/reset value of the enabled planes
-    uint32_t bit_mask;
-    uint32_t map_mask;
+// The write path of the registers of e.
+EgaWritePath decode_write_path(const Ega& e) {
+    EgaWritePath w;
+    w.mode = e.gc[GC_MODE] & 3;
+    if (w.mode == 3) w.mode = 0;  // write mode 3 does not exist on the EGA
+    w.function = (e.gc[GC_DATA_ROTATE] >> 3) & 3;
+    w.rotate = uint8_t(e.gc[GC_DATA_ROTATE] & 7);
+    w.not_enable = ~expand4(e.gc[GC_ENABLE_SET_RESET]);
+    w.set_value = expand4(e.gc[GC_SET_RESET]) & expand4(e.gc[GC_ENABLE_SET_RESET]);
+    w.bit_mask = uint32_t(e.gc[GC_BIT_MASK]) * 0x01010101u;
+    w.map_mask = expand4(e.seq[SEQ_MAP_MASK]);
+    return w;
+}
 
-    explicit WritePath(const Ega& e)
-        : mode(e.gc[GC_MODE] & 3),
-          function((e.gc[GC_DATA_ROTATE] >> 3) & 3),
-          rotate(uint8_t(e.gc[GC_DATA_ROTATE] & 7)),
-          not_enable(~expand4(e.gc[GC_ENABLE_SET_RESET])),
-          set_value(expand4(e.gc[GC_SET_RESET]) & expand4(e.gc[GC_ENABLE_SET_RESET])),
-          bit_mask(uint32_t(e.gc[GC_BIT_MASK]) * 0x01010101u),
-          map_mask(expand4(e.seq[SEQ_MAP_MASK])) {
-        if (mode == 3) mode = 0;  // write mode 3 does not exist on the EGA
+// Data of the four planes before the function (not for mode 1).
+inline uint32_t path_data(const EgaWritePath& w, uint8_t value) {
+    if (w.mode == 2) return expand4(value);
+    const uint32_t v = uint32_t(w.rotate ? rotate_right(value, w.rotate) : value) * 0x01010101u;
+    return (v & w.not_enable) | w.set_value;
+}
+// The four planes' result for a CPU byte over latches l, before the map
+// mask.
+inline uint32_t path_result(const EgaWritePath& w, uint8_t value, uint32_t l) {
+    if (w.mode == 1) return l;
+    const uint32_t d = path_data(w, value), m = w.bit_mask;
+    switch (w.function) {
+    case 1: return l & (d | ~m);
+    case 2: return l | (d & m);
+    case 3: return l ^ (d & m);
+    default: return (d & m) | (l & ~m);
     }
-
-    // Data of the four planes before the function (not for mode 1).
-    uint32_t data(uint8_t value) const {
-        if (mode == 2) return expand4(value);
-        const uint32_t v = uint32_t(rotate ? rotate_right(value, rotate) : value) * 0x01010101u;
-        return (v & not_enable) | set_value;
-    }
-    // The four planes' result for data d over latches l, before the map
-    // mask.
-    uint32_t combine(uint32_t d, uint32_t l) const {
-        switch (function) {
-        case 1: return l & (d | ~bit_mask);
-        case 2: return l | (d & bit_mask);
-        case 3: return l ^ (d & bit_mask);
-        default: return (d & bit_mask) | (l & ~bit_mask);
-        }
-    }
-    uint32_t result(uint8_t value, uint32_t l) const { return mode == 1 ? l : combine(data(value), l); }
-    // The cell after a write of result r over its old contents.
-    uint32_t merged(uint32_t r, uint32_t old) const { return old ^ ((r ^ old) & map_mask); }
-};
+}
+// The cell after a write of result r over its old contents.
+inline uint32_t path_merged(const EgaWritePath& w, uint32_t r, uint32_t old) {
+    return old ^ ((r ^ old) & w.map_mask);
+}
 
 // count bytes from c on, each read and written with data d through
 // function F; l keeps the latches of the last byte read.
@@ -110,11 +103,11 @@ inline void latched_bytes(uint32_t* c, uint32_t count, uint32_t d, uint32_t m, u
 // the last byte read.
 template <int F>
 inline uint32_t latched_rows(uint32_t* cells, uint16_t offset, int lead, uint32_t whole, int tail, uint32_t rows,
-                             int32_t stride, const WritePath& w, uint32_t l) {
+                             int32_t stride, const EgaWritePath& w, uint32_t l) {
     const uint32_t m = w.bit_mask, mm = w.map_mask;
-    const uint32_t d_lead = lead >= 0 ? w.data(uint8_t(lead)) : 0;
-    const uint32_t d_whole = w.data(0xFF);
-    const uint32_t d_tail = tail >= 0 ? w.data(uint8_t(tail)) : 0;
+    const uint32_t d_lead = lead >= 0 ? path_data(w, uint8_t(lead)) : 0;
+    const uint32_t d_whole = path_data(w, 0xFF);
+    const uint32_t d_tail = tail >= 0 ? path_data(w, uint8_t(tail)) : 0;
     const uint32_t width = uint32_t(lead >= 0) + whole + uint32_t(tail >= 0);
     uint16_t at = offset;
     for (uint32_t k = 0; k < rows; ++k, at = uint16_t(at + stride)) {
@@ -136,6 +129,12 @@ inline uint32_t latched_rows(uint32_t* cells, uint16_t offset, int lead, uint32_
 
 } // namespace
 
+void Ega::decode_write_path_(uint64_t gc_low, uint16_t rest) {
+    decoded_gc_ = gc_low;
+    decoded_rest_ = rest;
+    decoded_path_ = decode_write_path(*this);
+}
+
 uint8_t Ega::read(uint16_t offset) {
     cpu.idle_polls_ = 0;  // the program works on the screen: it is not waiting
     const uint32_t l = cells[offset];
@@ -154,9 +153,9 @@ uint8_t Ega::read(uint16_t offset) {
 
 void Ega::write(uint16_t offset, uint8_t value) {
     cpu.idle_polls_ = 0;
-    const WritePath w(*this);
+    const EgaWritePath& w = write_path();
     if (!w.map_mask) return;
-    cells[offset] = w.merged(w.result(value, packed_latches(latch)), cells[offset]);
+    cells[offset] = path_merged(w, path_result(w, value, packed_latches(latch)), cells[offset]);
     ++generation;
 }
 
@@ -164,18 +163,18 @@ void Ega::read_write(uint16_t offset, uint8_t value) {
     cpu.idle_polls_ = 0;
     const uint32_t l = cells[offset];
     load_latches(latch, l);
-    const WritePath w(*this);
+    const EgaWritePath& w = write_path();
     if (!w.map_mask) return;
-    cells[offset] = w.merged(w.result(value, l), l);
+    cells[offset] = path_merged(w, path_result(w, value, l), l);
     ++generation;
 }
 
 void Ega::write_run(uint16_t offset, uint32_t count, uint8_t value) {
     cpu.idle_polls_ = 0;
-    const WritePath w(*this);
+    const EgaWritePath& w = write_path();
     if (!w.map_mask || count == 0) return;
     // Without reads the latches stay: every byte of a plane gets one value.
-    const uint32_t r = w.result(value, packed_latches(latch));
+    const uint32_t r = path_result(w, value, packed_latches(latch));
     uint32_t at = offset, left = count;
     while (left > 0) {
         const uint32_t n = left < EGA_PLANE_SIZE - at ? left : EGA_PLANE_SIZE - at;
@@ -183,7 +182,7 @@ void Ega::write_run(uint16_t offset, uint32_t count, uint8_t value) {
         if (w.map_mask == 0xFFFFFFFFu)
             for (uint32_t i = 0; i < n; ++i) c[i] = r;
         else
-            for (uint32_t i = 0; i < n; ++i) c[i] = w.merged(r, c[i]);
+            for (uint32_t i = 0; i < n; ++i) c[i] = path_merged(w, r, c[i]);
         left -= n;
         at = 0;  // offsets wrap at 64 KB
     }
@@ -193,7 +192,7 @@ void Ega::write_run(uint16_t offset, uint32_t count, uint8_t value) {
 void Ega::read_write_run(uint16_t offset, uint32_t count, uint8_t value) {
     cpu.idle_polls_ = 0;
     if (count == 0) return;
-    const WritePath w(*this);
+    const EgaWritePath& w = write_path();
     if (!w.map_mask || w.mode == 1 || value != 0xFF) {
         // Rare forms (nothing written, write mode 1, other data): byte by
         // byte.
@@ -207,7 +206,7 @@ void Ega::read_write_span(uint16_t offset, int lead, uint32_t whole, int tail, u
     cpu.idle_polls_ = 0;
     const uint32_t width = uint32_t(lead >= 0) + whole + uint32_t(tail >= 0);
     if (rows == 0 || width == 0) return;
-    const WritePath w(*this);
+    const EgaWritePath& w = write_path();
     if (!w.map_mask || w.mode == 1) {
         // Nothing written, or write mode 1 (the latches written back):
         // the planes stay; the latches end as the last byte read loaded

@@ -34,6 +34,19 @@ inline constexpr uint8_t EGA_DEFAULT_PALETTE[16] = {
     0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
     0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 
+// The write path of the EGA decoded from its registers: the data of a CPU
+// byte in all four planes, the function with the latches, the bit mask and
+// the planes the map mask lets through.
+struct EgaWritePath {
+    int mode = 0;               // 0 or 2 (3 taken as 0), 1: the latches
+    int function = 0;           // 0 replace, 1 AND, 2 OR, 3 XOR
+    uint8_t rotate = 0;         // write mode 0
+    uint32_t not_enable = 0;    // planes that take the CPU byte (write mode 0)
+    uint32_t set_value = 0;     // set/reset value of the enabled planes
+    uint32_t bit_mask = 0;
+    uint32_t map_mask = 0;
+};
+
 struct Ega {
     // The four planes, interleaved: plane p's byte at an offset is bits
     // 8p to 8p + 7 of cells[offset], so that one access reaches all four.
@@ -116,6 +129,22 @@ struct Ega {
     bool write_port_changes_nothing(uint16_t port, uint8_t value) const;
     void reset_attr_flipflop() { attr_flipflop_data = false; }
     bool palette_address_source() const { return attr_address & 0x20; }
+
+    // The write path of the registers as they stand (decoded again only
+    // when they changed).
+    const EgaWritePath& write_path() {
+        uint64_t now;
+        __builtin_memcpy(&now, gc, sizeof now);
+        const uint16_t rest = uint16_t(gc[8] | seq[SEQ_MAP_MASK] << 8);
+        if (now != decoded_gc_ || rest != decoded_rest_) decode_write_path_(now, rest);
+        return decoded_path_;
+    }
+    void decode_write_path_(uint64_t gc_low, uint16_t rest);
+    // The registers the path was decoded from: gc[0..7], then gc[8] and
+    // the map mask.
+    uint64_t decoded_gc_ = ~0ull;
+    uint16_t decoded_rest_ = 0xFFFF;
+    EgaWritePath decoded_path_;
 
     // A counter bumped by every change of what the screen shows.
     uint32_t generation = 0;
