@@ -108,6 +108,12 @@ struct Cpu {
     // Any other port reads FFh and ignores writes.
     uint8_t in(uint16_t port);
     void out(uint16_t port, uint8_t value);
+    // A 16-bit write (out dx, ax): the low byte to port, the high byte to
+    // port + 1, in one window (an index and its register's value, for the
+    // EGA's sequencer and graphics controller).
+    void outw(uint16_t port, uint16_t value);
+    // A write's effect, without the window.
+    void port_write_(uint16_t port, uint8_t value);
 
     // Devices raise their interrupt lines here.
     void raise_irq(Irq irq);

@@ -269,6 +269,15 @@ bool Ega::write_port_changes_nothing(uint16_t port, uint8_t value) const {
     }
 }
 
+bool Ega::write_pair_changes_nothing(uint16_t port, uint8_t index, uint8_t value) const {
+    if (port == 0x3C4) {
+        const uint8_t i = index & 0x07;
+        return i >= sizeof seq || seq[i] == (i == SEQ_MAP_MASK ? uint8_t(value & 0x0F) : value);
+    }
+    const uint8_t i = index & 0x0F;
+    return i >= sizeof gc || gc[i] == value;
+}
+
 uint8_t Ega::read_port(uint16_t port) {
     // The EGA's registers are write-only; reading them back as a VGA
     // does is a convenience for tests and front ends.

@@ -127,6 +127,9 @@ struct Ega {
     // the register already holds.  (A waiting loop that selects its drawing
     // colour on every pass writes such values.)
     bool write_port_changes_nothing(uint16_t port, uint8_t value) const;
+    // The same for an index written to port (3C4h or 3CEh) and value to
+    // the data port after it.
+    bool write_pair_changes_nothing(uint16_t port, uint8_t index, uint8_t value) const;
     void reset_attr_flipflop() { attr_flipflop_data = false; }
     bool palette_address_source() const { return attr_address & 0x20; }
 
