@@ -85,7 +85,8 @@ inline bool run_state_holds() { return span_run_depth > 0 && run_state_writes ==
 
 inline void write_run_span_bytes(uint16_t offset, int lead, int n, uint32_t rows) {
     const SpanBytes b = span_bytes(offset, lead, n);
-    pc::ega.read_write_span(b.offset, b.lead, b.whole, b.tail, rows, -EGA_BYTES_PER_ROW);
+    if (rows == 1) pc::ega.read_write_row(b.offset, b.lead, b.whole, b.tail);
+    else pc::ega.read_write_span(b.offset, b.lead, b.whole, b.tail, rows, -EGA_BYTES_PER_ROW);
     span_run_final_mask = b.last();
     span_run_mask_owed = span_run_final_mask != 0xFF;
 }

@@ -46,9 +46,8 @@ inline uint32_t packed_latches(const uint8_t latch[4]) {
     return uint32_t(latch[0]) | uint32_t(latch[1]) << 8 | uint32_t(latch[2]) << 16 | uint32_t(latch[3]) << 24;
 }
 
-// The write path of the registers of e.
-EgaWritePath decode_write_path(const Ega& e) {
-    EgaWritePath w;
+// The write path of the registers of e, into w.
+inline void decode_write_path(const Ega& e, EgaWritePath& w) {
     w.mode = e.gc[GC_MODE] & 3;
     if (w.mode == 3) w.mode = 0;  // write mode 3 does not exist on the EGA
     w.function = (e.gc[GC_DATA_ROTATE] >> 3) & 3;
@@ -57,7 +56,12 @@ EgaWritePath decode_write_path(const Ega& e) {
     w.set_value = expand4(e.gc[GC_SET_RESET]) & expand4(e.gc[GC_ENABLE_SET_RESET]);
     w.bit_mask = uint32_t(e.gc[GC_BIT_MASK]) * 0x01010101u;
     w.map_mask = expand4(e.seq[SEQ_MAP_MASK]);
-    return w;
+    w.select = w.bit_mask & w.map_mask;
+    w.simple = w.mode == 0 && w.rotate == 0 && w.map_mask != 0 && (w.function == 2 || w.function == 3);
+    const uint32_t bits = (w.not_enable | w.set_value) & w.select;
+    w.toggle = w.simple && w.function == 3;
+    w.or_bits = w.simple && !w.toggle ? bits : 0;
+    w.xor_bits = w.toggle ? bits : 0;
 }
 
 // Data of the four planes before the function (not for mode 1).
@@ -83,48 +87,64 @@ inline uint32_t path_merged(const EgaWritePath& w, uint32_t r, uint32_t old) {
     return old ^ ((r ^ old) & w.map_mask);
 }
 
-// count bytes from c on, each read and written with data d through
-// function F; l keeps the latches of the last byte read.
-template <int F>
-inline void latched_bytes(uint32_t* c, uint32_t count, uint32_t d, uint32_t m, uint32_t mm, uint32_t& l) {
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t old = c[i];
-        uint32_t r;
-        if constexpr (F == 1) r = old & (d | ~m);
-        else if constexpr (F == 2) r = old | (d & m);
-        else if constexpr (F == 3) r = old ^ (d & m);
-        else r = (d & m) | (old & ~m);
-        c[i] = old ^ ((r ^ old) & mm);
-        l = old;
-    }
-}
+// A read and write of one byte as one step on its cell: the cell becomes
+// ((cell AND keep) OR set) XOR flip.  (Write modes 0 and 2 with the data d
+// of the byte written; the function, bit mask and map mask folded in.)
+struct ByteOp {
+    uint32_t keep, set, flip;
+    uint32_t apply(uint32_t c) const { return ((c & keep) | set) ^ flip; }
+};
 
-// The rows of read_write_span through function F; gives the latches of
-// the last byte read.
-template <int F>
-inline uint32_t latched_rows(uint32_t* cells, uint16_t offset, int lead, uint32_t whole, int tail, uint32_t rows,
-                             int32_t stride, const EgaWritePath& w, uint32_t l) {
-    const uint32_t m = w.bit_mask, mm = w.map_mask;
-    const uint32_t d_lead = lead >= 0 ? path_data(w, uint8_t(lead)) : 0;
-    const uint32_t d_whole = path_data(w, 0xFF);
-    const uint32_t d_tail = tail >= 0 ? path_data(w, uint8_t(tail)) : 0;
-    const uint32_t width = uint32_t(lead >= 0) + whole + uint32_t(tail >= 0);
+// The rows of a latched span whose bytes OR (or XOR) fixed bits into their
+// cells; gives the latches of the last byte read.
+template <bool XOR>
+inline uint32_t or_xor_rows(uint32_t* cells, uint16_t offset, bool has_lead, uint32_t b_lead, uint32_t whole,
+                            uint32_t b_whole, bool has_tail, uint32_t b_tail, uint32_t rows, int32_t stride) {
+    const uint32_t width = uint32_t(has_lead) + whole + uint32_t(has_tail);
+    auto put = [](uint32_t& c, uint32_t b) {
+        if constexpr (XOR) c ^= b;
+        else c |= b;
+    };
+    uint32_t l = 0;
     uint16_t at = offset;
     for (uint32_t k = 0; k < rows; ++k, at = uint16_t(at + stride)) {
         if (uint32_t(at) + width <= EGA_PLANE_SIZE) {
             uint32_t* c = cells + at;
-            if (lead >= 0) latched_bytes<F>(c++, 1, d_lead, m, mm, l);
-            latched_bytes<F>(c, whole, d_whole, m, mm, l);
-            if (tail >= 0) latched_bytes<F>(c + whole, 1, d_tail, m, mm, l);
+            if (has_lead) {
+                l = *c;
+                put(*c++, b_lead);
+            }
+            if (whole > 0) {
+                l = c[whole - 1];
+                for (uint32_t i = 0; i < whole; ++i) put(c[i], b_whole);
+            }
+            if (has_tail) {
+                l = c[whole];
+                put(c[whole], b_tail);
+            }
         } else {
-            // A row across the end of the planes: byte by byte.
             uint16_t o = at;
-            if (lead >= 0) latched_bytes<F>(cells + o++, 1, d_lead, m, mm, l);
-            for (uint32_t i = 0; i < whole; ++i) latched_bytes<F>(cells + o++, 1, d_whole, m, mm, l);
-            if (tail >= 0) latched_bytes<F>(cells + o, 1, d_tail, m, mm, l);
+            auto step = [&](uint32_t b) {
+                l = cells[o];
+                put(cells[o], b);
+                o = uint16_t(o + 1);
+            };
+            if (has_lead) step(b_lead);
+            for (uint32_t i = 0; i < whole; ++i) step(b_whole);
+            if (has_tail) step(b_tail);
         }
     }
     return l;
+}
+
+inline ByteOp byte_op(const EgaWritePath& w, uint32_t d) {
+    const uint32_t sel = w.bit_mask & w.map_mask;
+    switch (w.function) {
+    case 1: return {~(~d & sel), 0, 0};
+    case 2: return {~0u, d & sel, 0};
+    case 3: return {~0u, 0, d & sel};
+    default: return {~sel, d & sel, 0};
+    }
 }
 
 } // namespace
@@ -132,7 +152,7 @@ inline uint32_t latched_rows(uint32_t* cells, uint16_t offset, int lead, uint32_
 void Ega::decode_write_path_(uint64_t gc_low, uint16_t rest) {
     decoded_gc_ = gc_low;
     decoded_rest_ = rest;
-    decoded_path_ = decode_write_path(*this);
+    decode_write_path(*this, decoded_path_);
 }
 
 uint8_t Ega::read(uint16_t offset) {
@@ -165,7 +185,7 @@ void Ega::read_write(uint16_t offset, uint8_t value) {
     load_latches(latch, l);
     const EgaWritePath& w = write_path();
     if (!w.map_mask) return;
-    cells[offset] = path_merged(w, path_result(w, value, l), l);
+    if (w.mode != 1) cells[offset] = byte_op(w, path_data(w, value)).apply(l);
     ++generation;
 }
 
@@ -215,12 +235,55 @@ void Ega::read_write_span(uint16_t offset, int lead, uint32_t whole, int tail, u
         if (w.map_mask) generation += width * rows;
         return;
     }
+    if (w.mode == 0 && w.rotate == 0 && (w.function == 2 || w.function == 3)) {
+        // The usual drawing state: the pixels of each byte set (OR) or
+        // toggled (XOR) in the planes selected.
+        const uint32_t sel = w.bit_mask & w.map_mask;
+        auto bits = [&](uint8_t v) { return (((v * 0x01010101u) & w.not_enable) | w.set_value) & sel; };
+        const uint32_t b_lead = lead >= 0 ? bits(uint8_t(lead)) : 0, b_whole = bits(0xFF),
+                       b_tail = tail >= 0 ? bits(uint8_t(tail)) : 0;
+        const uint32_t l = w.function == 2
+                               ? or_xor_rows<false>(cells, offset, lead >= 0, b_lead, whole, b_whole, tail >= 0, b_tail, rows, stride)
+                               : or_xor_rows<true>(cells, offset, lead >= 0, b_lead, whole, b_whole, tail >= 0, b_tail, rows, stride);
+        load_latches(latch, l);
+        generation += width * rows;
+        return;
+    }
+    const ByteOp whole_op = byte_op(w, path_data(w, 0xFF));
+    const ByteOp lead_op = lead >= 0 ? byte_op(w, path_data(w, uint8_t(lead))) : whole_op;
+    const ByteOp tail_op = tail >= 0 ? byte_op(w, path_data(w, uint8_t(tail))) : whole_op;
+    // l: the latches, as the byte read last loaded them.
     uint32_t l = 0;
-    switch (w.function) {
-    case 1: l = latched_rows<1>(cells, offset, lead, whole, tail, rows, stride, w, l); break;
-    case 2: l = latched_rows<2>(cells, offset, lead, whole, tail, rows, stride, w, l); break;
-    case 3: l = latched_rows<3>(cells, offset, lead, whole, tail, rows, stride, w, l); break;
-    default: l = latched_rows<0>(cells, offset, lead, whole, tail, rows, stride, w, l); break;
+    uint16_t at = offset;
+    for (uint32_t k = 0; k < rows; ++k, at = uint16_t(at + stride)) {
+        if (uint32_t(at) + width <= EGA_PLANE_SIZE) {
+            uint32_t* c = cells + at;
+            if (lead >= 0) {
+                l = *c;
+                *c++ = lead_op.apply(l);
+            }
+            if (whole > 0) {
+                // No byte of a row is written twice: the last one still
+                // holds what it held before the row.
+                l = c[whole - 1];
+                for (uint32_t i = 0; i < whole; ++i) c[i] = whole_op.apply(c[i]);
+            }
+            if (tail >= 0) {
+                l = c[whole];
+                c[whole] = tail_op.apply(l);
+            }
+        } else {
+            // A row across the end of the planes: byte by byte.
+            uint16_t o = at;
+            auto step = [&](const ByteOp& op) {
+                l = cells[o];
+                cells[o] = op.apply(l);
+                o = uint16_t(o + 1);
+            };
+            if (lead >= 0) step(lead_op);
+            for (uint32_t i = 0; i < whole; ++i) step(whole_op);
+            if (tail >= 0) step(tail_op);
+        }
     }
     load_latches(latch, l);
     generation += width * rows;

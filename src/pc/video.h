@@ -5,6 +5,7 @@
 // ends.
 #pragma once
 #include <cstdint>
+#include "pc/cpu.h"
 #include "pc/types.h"
 
 namespace pc {
@@ -45,6 +46,14 @@ struct EgaWritePath {
     uint32_t set_value = 0;     // set/reset value of the enabled planes
     uint32_t bit_mask = 0;
     uint32_t map_mask = 0;
+    // The usual drawing states (write mode 0 without rotation, some plane
+    // written, function OR or XOR): a byte's data bits in the planes and
+    // pixels selected are ORed in (or_bits) or XORed in (xor_bits), the
+    // other one 0.  simple is false in every other state.
+    bool simple = false;
+    bool toggle = false;                 // simple, with XOR
+    uint32_t or_bits = 0, xor_bits = 0;  // for the data byte 0xFF
+    uint32_t select = 0;                 // bit mask and map mask
 };
 
 struct Ega {
@@ -118,6 +127,40 @@ struct Ega {
     // 255).  Equal in effect to those single reads and writes in order.
     void read_write_span(uint16_t offset, int lead, uint32_t whole, int tail, uint32_t rows = 1,
                          int32_t stride = 0);
+    // The same for one row, at once in the usual drawing states.
+    void read_write_row(uint16_t offset, int lead, uint32_t whole, int tail) {
+        const EgaWritePath& w = write_path();
+        const uint32_t width = uint32_t(lead >= 0) + whole + uint32_t(tail >= 0);
+        if (!w.simple || width == 0 || uint32_t(offset) + width > EGA_PLANE_SIZE) {
+            read_write_span(offset, lead, whole, tail);
+            return;
+        }
+        cpu.idle_polls_ = 0;
+        const bool toggle = w.toggle;
+        auto put = [&w, toggle](uint32_t& cell, uint8_t v) {
+            const uint32_t bits = (((uint32_t(v) * 0x01010101u) & w.not_enable) | w.set_value) & w.select;
+            cell = toggle ? cell ^ bits : cell | bits;
+        };
+        uint32_t* c = cells + offset;
+        uint32_t l = 0;
+        if (lead >= 0) {
+            l = *c;
+            put(*c++, uint8_t(lead));
+        }
+        if (whole > 0) {
+            l = c[whole - 1];
+            for (uint32_t i = 0; i < whole; ++i) c[i] = (c[i] | w.or_bits) ^ w.xor_bits;
+        }
+        if (tail >= 0) {
+            l = c[whole];
+            put(c[whole], uint8_t(tail));
+        }
+        latch[0] = uint8_t(l);
+        latch[1] = uint8_t(l >> 8);
+        latch[2] = uint8_t(l >> 16);
+        latch[3] = uint8_t(l >> 24);
+        generation += width;
+    }
 
     // Port handlers.
     void write_port(uint16_t port, uint8_t value);  // 3C0h 3C4h 3C5h 3CEh 3CFh
