@@ -307,11 +307,19 @@ void draw_vertical_line(int16_t x, int16_t y1_in, int16_t y2_in) {
     if (y2 < 0 || y1 > EGA_MAX_Y) return;
     y1 = std::max(y1, 0);
     y2 = std::min(y2, EGA_MAX_Y);
-    span_run_mask_owed = false;
-    ega_gc_write(pc::GC_BIT_MASK, static_cast<uint8_t>(0x80 >> (x & 7)));
+    const uint8_t pixel = static_cast<uint8_t>(0x80 >> (x & 7));
     const uint16_t offset = static_cast<uint16_t>(EGA_BYTES_PER_ROW * (EGA_MAX_Y - y1) + (x >> 3));
+    const uint32_t rows = y2 >= y1 ? static_cast<uint32_t>(y2 - y1 + 1) : 0;
+    if (run_state_holds() || (span_run_depth > 0 && data_selects_pixels())) {
+        // Within a run, through the data as the spans: the bit mask the
+        // plain line leaves is owed.
+        write_span_pixels_in_run(offset, x & 7, 1, rows);
+        return;
+    }
+    span_run_mask_owed = false;
+    ega_gc_write(pc::GC_BIT_MASK, pixel);
     // One latched byte a row, from row y1 upwards.
-    pc::ega.read_write_span(offset, 0xFF, 0, -1, static_cast<uint32_t>(y2 - y1 + 1), -EGA_BYTES_PER_ROW);
+    pc::ega.read_write_span(offset, 0xFF, 0, -1, rows, -EGA_BYTES_PER_ROW);
 }
 
 void clear_drawing_area() {
