@@ -52,7 +52,7 @@ inline EgaRegisterCopy& ega_registers_known() {
 
 inline void ega_register_out(EgaRegisterCopy& c, uint16_t port, uint8_t value) {
     const uint64_t before = pc::ega.register_writes;
-    pc::cpu.out(port, value);
+    pc::ega_register_data_out(port, value);
     // An interrupt delivered at the write's window may have written the
     // registers too: then only what is written from here on is known.
     if (pc::ega.register_writes != before + 1) c.known = 0;
@@ -63,7 +63,7 @@ inline void ega_register_out(EgaRegisterCopy& c, uint16_t port, uint8_t value) {
 // An index and its register's value in one 16-bit write.
 inline void ega_register_out_pair(EgaRegisterCopy& c, uint16_t port, uint8_t index, uint8_t value) {
     const uint64_t before = pc::ega.register_writes;
-    pc::cpu.outw(port, static_cast<uint16_t>(index | value << 8));
+    pc::ega_register_pair_out(port, index, value);
     if (pc::ega.register_writes != before + 2) c.known = 0;
     c.seen = pc::ega.register_writes;
     c.draw_key = 0;

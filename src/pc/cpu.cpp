@@ -138,28 +138,11 @@ bool Cpu::service_() {
     return false;
 }
 
-void Cpu::window_() {
-    if (quantum_clock_ && pending_ == 0 && !keyboard.has_pending()) {
-        const uint64_t t = *quantum_clock_ + WINDOW_QUANTUM_NS;
-        if (t < quiet_until_) {
-            *quantum_clock_ = t;
-            return;
-        }
-    }
-    slow_window_();
-}
-
 void Cpu::slow_window_() {
     FrontEnd& fe = front_end();
     fe.spend_window_quantum();
     service_();
     if (quantum_clock_) quiet_until_ = fe.quiet_until(tick_timer.next_raise_ns());
-}
-
-void Cpu::window() {
-    idle_polls_ = 0;
-    status_polled_ = false;
-    window_();
 }
 
 void Cpu::poll_window() {

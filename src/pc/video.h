@@ -289,6 +289,61 @@ extern Cga cga;
 extern VideoBios video_bios;
 extern Adapter adapter;
 
+// Cpu::out of a value to the EGA's sequencer or graphics controller data
+// port (3C5h, 3CFh), and Cpu::outw of an index and its register's value to
+// their index ports (3C4h, 3CEh): the same accesses, each one window.
+namespace detail {
+// The register a data port (3C5h, 3CFh) reaches under its index, or null.
+inline uint8_t* ega_data_register(uint16_t port) {
+    if (port == 0x3CF) return ega.gc_index < sizeof ega.gc ? &ega.gc[ega.gc_index] : nullptr;
+    return ega.seq_index < sizeof ega.seq ? &ega.seq[ega.seq_index] : nullptr;
+}
+// What a data port keeps of a value.
+inline uint8_t ega_data_kept(uint16_t port, uint8_t value) {
+    return port == 0x3C5 && ega.seq_index == SEQ_MAP_MASK ? uint8_t(value & 0x0F) : value;
+}
+inline void ega_data_write(uint16_t port, uint8_t value) {
+    ++ega.register_writes;
+    if (uint8_t* r = ega_data_register(port)) *r = ega_data_kept(port, value);
+}
+} // namespace detail
+
+inline void ega_register_data_out(uint16_t port, uint8_t value) {
+    if (adapter != Adapter::Ega) {
+        cpu.out(port, value);
+        return;
+    }
+    // A write that changes nothing neither ends nor extends a run of polls.
+    const uint8_t* r = detail::ega_data_register(port);
+    if (r == nullptr || *r == detail::ega_data_kept(port, value)) cpu.window_();
+    else cpu.window();
+    // An interrupt delivered at the window may have moved the index: the
+    // write goes where the index then stands.
+    detail::ega_data_write(port, value);
+}
+
+inline void ega_register_pair_out(uint16_t port, uint8_t index, uint8_t value) {
+    if (adapter != Adapter::Ega) {
+        cpu.outw(port, uint16_t(index | value << 8));
+        return;
+    }
+    bool quiet;
+    if (port == 0x3C4) {
+        const uint8_t i = index & 0x07;
+        quiet = i >= sizeof ega.seq || ega.seq[i] == (i == SEQ_MAP_MASK ? uint8_t(value & 0x0F) : value);
+    } else {
+        const uint8_t i = index & 0x0F;
+        quiet = i >= sizeof ega.gc || ega.gc[i] == value;
+    }
+    if (quiet) cpu.window_();
+    else cpu.window();
+    ++ega.register_writes;
+    if (port == 0x3C4) ega.seq_index = index & 0x07;
+    else ega.gc_index = index & 0x0F;
+    detail::ega_data_write(uint16_t(port + 1), value);
+}
+
+
 // The ROM fonts (code page 437).
 extern const uint8_t ROM_FONT_8X14[256 * 14];
 extern const uint8_t ROM_FONT_8X8[256 * 8];
