@@ -85,8 +85,7 @@ inline bool run_state_holds() { return span_run_depth > 0 && run_state_writes ==
 
 inline void write_run_span_bytes(uint16_t offset, int lead, int n, uint32_t rows) {
     const SpanBytes b = span_bytes(offset, lead, n);
-    if (rows == 1) pc::ega.read_write_row(b.offset, b.lead, b.whole, b.tail);
-    else pc::ega.read_write_span(b.offset, b.lead, b.whole, b.tail, rows, -EGA_BYTES_PER_ROW);
+    pc::ega.read_write_rows(b.offset, b.lead, b.whole, b.tail, rows, -EGA_BYTES_PER_ROW);
     span_run_final_mask = b.last();
     span_run_mask_owed = span_run_final_mask != 0xFF;
 }
@@ -319,7 +318,7 @@ void draw_vertical_line(int16_t x, int16_t y1_in, int16_t y2_in) {
     span_run_mask_owed = false;
     ega_gc_write(pc::GC_BIT_MASK, pixel);
     // One latched byte a row, from row y1 upwards.
-    pc::ega.read_write_span(offset, 0xFF, 0, -1, rows, -EGA_BYTES_PER_ROW);
+    pc::ega.read_write_rows(offset, 0xFF, 0, -1, rows, -EGA_BYTES_PER_ROW);
 }
 
 void clear_drawing_area() {

@@ -127,39 +127,52 @@ struct Ega {
     // 255).  Equal in effect to those single reads and writes in order.
     void read_write_span(uint16_t offset, int lead, uint32_t whole, int tail, uint32_t rows = 1,
                          int32_t stride = 0);
-    // The same for one row, at once in the usual drawing states.
-    void read_write_row(uint16_t offset, int lead, uint32_t whole, int tail) {
+    // The same, at once in the usual drawing states.
+    void read_write_rows(uint16_t offset, int lead, uint32_t whole, int tail, uint32_t rows = 1,
+                         int32_t stride = 0) {
         const EgaWritePath& w = write_path();
         const uint32_t width = uint32_t(lead >= 0) + whole + uint32_t(tail >= 0);
-        if (!w.simple || width == 0 || uint32_t(offset) + width > EGA_PLANE_SIZE) {
-            read_write_span(offset, lead, whole, tail);
+        // The rows' first bytes run from offset to last; rows that wrap
+        // round the planes take the full path.
+        const int64_t last = int64_t(offset) + int64_t(rows) * stride - stride;
+        if (!w.simple || width == 0 || rows == 0 || last < 0 || int64_t(offset) + width > EGA_PLANE_SIZE ||
+            last + width > EGA_PLANE_SIZE) {
+            read_write_span(offset, lead, whole, tail, rows, stride);
             return;
         }
         cpu.idle_polls_ = 0;
         const bool toggle = w.toggle;
-        auto put = [&w, toggle](uint32_t& cell, uint8_t v) {
-            const uint32_t bits = (((uint32_t(v) * 0x01010101u) & w.not_enable) | w.set_value) & w.select;
-            cell = toggle ? cell ^ bits : cell | bits;
+        auto bits = [&w](uint8_t v) {
+            return (((uint32_t(v) * 0x01010101u) & w.not_enable) | w.set_value) & w.select;
         };
-        uint32_t* c = cells + offset;
+        const uint32_t b_lead = lead >= 0 ? bits(uint8_t(lead)) : 0;
+        const uint32_t b_tail = tail >= 0 ? bits(uint8_t(tail)) : 0;
+        const uint32_t b_whole = w.or_bits | w.xor_bits;
+        auto put = [toggle](uint32_t& cell, uint32_t b) { cell = toggle ? cell ^ b : cell | b; };
         uint32_t l = 0;
-        if (lead >= 0) {
-            l = *c;
-            put(*c++, uint8_t(lead));
-        }
-        if (whole > 0) {
-            l = c[whole - 1];
-            for (uint32_t i = 0; i < whole; ++i) c[i] = (c[i] | w.or_bits) ^ w.xor_bits;
-        }
-        if (tail >= 0) {
-            l = c[whole];
-            put(c[whole], uint8_t(tail));
+        uint32_t* c = cells + offset;
+        for (uint32_t k = 0; k < rows; ++k, c += stride) {
+            uint32_t* p = c;
+            if (lead >= 0) {
+                l = *p;
+                put(*p++, b_lead);
+            }
+            if (whole > 0) {
+                // No byte of a row is written twice: its last byte still
+                // holds what it held before the row.
+                l = p[whole - 1];
+                for (uint32_t i = 0; i < whole; ++i) put(p[i], b_whole);
+            }
+            if (tail >= 0) {
+                l = p[whole];
+                put(p[whole], b_tail);
+            }
         }
         latch[0] = uint8_t(l);
         latch[1] = uint8_t(l >> 8);
         latch[2] = uint8_t(l >> 16);
         latch[3] = uint8_t(l >> 24);
-        generation += width;
+        generation += width * rows;
     }
 
     // Port handlers.
