@@ -58,7 +58,7 @@ void prepare(uint16_t zoom) {
 // would time nothing.
 int lit_bytes() {
     int n = 0;
-    for (int i = 0; i < EGA_DRAWING_AREA_BYTES; ++i) n += pc::ega.planes[0][i] != 0;
+    for (int i = 0; i < EGA_DRAWING_AREA_BYTES; ++i) n += pc::ega.plane(0)[i] != 0;
     return n;
 }
 

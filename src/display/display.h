@@ -212,6 +212,9 @@ void wait_retrace_start();
 
 // Back-end: span span_x1..span_x2 at row span_y; leaves the variables.
 void fill_span();
+// Back-end: fill_span at each row span_y := y1 .. y2 in turn (nothing when
+// y1 > y2); leaves span_y at y2 when a row was drawn.
+void fill_span_rows(int16_t y1, int16_t y2);
 // EGA only, no clipping: count >= 1 pixels from (x, row from the top).
 void write_span_pixels(int16_t row, int16_t x, int16_t count);
 // Back-end: the spans between begin_span_run and end_span_run make one

@@ -1,5 +1,6 @@
 // Register writes of the EGA program's display code: the graphics
-// controller and the sequencer's map mask, each an index then a value.
+// controller and the sequencer's map mask, each an index then a value (in
+// one 16-bit write, or the value alone while the index stands).
 //
 // The display code keeps a copy of the register values it wrote last and
 // leaves out writes that would change nothing: a colour selected for an
@@ -51,10 +52,19 @@ inline EgaRegisterCopy& ega_registers_known() {
 
 inline void ega_register_out(EgaRegisterCopy& c, uint16_t port, uint8_t value) {
     const uint64_t before = pc::ega.register_writes;
-    pc::cpu.out(port, value);
+    pc::ega_register_data_out(port, value);
     // An interrupt delivered at the write's window may have written the
     // registers too: then only what is written from here on is known.
     if (pc::ega.register_writes != before + 1) c.known = 0;
+    c.seen = pc::ega.register_writes;
+    c.draw_key = 0;
+}
+
+// An index and its register's value in one 16-bit write.
+inline void ega_register_out_pair(EgaRegisterCopy& c, uint16_t port, uint8_t index, uint8_t value) {
+    const uint64_t before = pc::ega.register_writes;
+    pc::ega_register_pair_out(port, index, value);
+    if (pc::ega.register_writes != before + 2) c.known = 0;
     c.seen = pc::ega.register_writes;
     c.draw_key = 0;
 }
@@ -64,11 +74,12 @@ inline void ega_gc_write(uint8_t index, uint8_t value) {
     const bool in_copy = index < sizeof c.gc;
     if (in_copy && (c.known & (1u << index)) && c.gc[index] == value) return;
     if (!(c.known & EGA_COPY_GC_INDEX) || c.gc_index != index) {
-        ega_register_out(c, EGA_PORT_GC_INDEX, index);
+        ega_register_out_pair(c, EGA_PORT_GC_INDEX, index, value);
         c.gc_index = index;
         c.known |= EGA_COPY_GC_INDEX;
+    } else {
+        ega_register_out(c, EGA_PORT_GC_DATA, value);
     }
-    ega_register_out(c, EGA_PORT_GC_DATA, value);
     if (in_copy) {
         c.gc[index] = value;
         c.known |= static_cast<uint16_t>(1u << index);
@@ -81,11 +92,12 @@ inline void ega_map_mask_write(uint8_t mask) {
     const uint8_t kept = mask & 0x0F;
     if ((c.known & EGA_COPY_MAP_MASK) && c.map_mask == kept) return;
     if (!(c.known & EGA_COPY_SEQ_INDEX) || c.seq_index != pc::SEQ_MAP_MASK) {
-        ega_register_out(c, EGA_PORT_SEQ_INDEX, pc::SEQ_MAP_MASK);
+        ega_register_out_pair(c, EGA_PORT_SEQ_INDEX, pc::SEQ_MAP_MASK, mask);
         c.seq_index = pc::SEQ_MAP_MASK;
         c.known |= EGA_COPY_SEQ_INDEX;
+    } else {
+        ega_register_out(c, EGA_PORT_SEQ_DATA, mask);
     }
-    ega_register_out(c, EGA_PORT_SEQ_DATA, mask);
     c.map_mask = kept;
     c.known |= EGA_COPY_MAP_MASK;
 }

@@ -45,32 +45,55 @@ int span_run_depth = 0;
 bool span_run_mask_owed = false;
 uint8_t span_run_final_mask = 0xFF;
 
-// A span of a run through the data: the bit mask stays 0xFF and every
-// partial byte is written as its own pixel mask.
-void write_span_pixels_in_run(uint16_t offset, int lead, int n) {
-    ega_gc_write(pc::GC_BIT_MASK, 0xFF);
-    uint8_t last = 0xFF;
+// The bytes of a span of n pixels from bit lead of the byte at offset: the
+// pixel masks of its partial first and last bytes (-1: none) and the whole
+// bytes between.
+struct SpanBytes {
+    uint16_t offset;
+    int lead;
+    uint32_t whole;
+    int tail;
+    // The value written last.
+    uint8_t last() const { return uint8_t(tail >= 0 ? tail : whole > 0 ? 0xFF : lead); }
+};
+
+inline SpanBytes span_bytes(uint16_t offset, int lead, int n) {
+    SpanBytes b{offset, -1, 0, -1};
     if (lead != 0) {
         uint8_t mask = static_cast<uint8_t>(0xFF >> lead);
         const int k = 8 - lead;
         if (n < k) mask = static_cast<uint8_t>(mask & ~((1u << (k - n)) - 1));
-        pc::ega.read_write(offset, mask);
-        last = mask;
-        ++offset;
+        b.lead = mask;
         n = n > k ? n - k : 0;
     }
-    if (n >= 8) {
-        pc::ega.read_write_run(offset, static_cast<uint32_t>(n / 8), 0xFF);
-        offset = static_cast<uint16_t>(offset + n / 8);
-        last = 0xFF;
-    }
+    b.whole = static_cast<uint32_t>(n / 8);
     const int r = n % 8;
-    if (r > 0) {
-        last = static_cast<uint8_t>(0xFF << (8 - r));
-        pc::ega.read_write(offset, last);
-    }
-    span_run_final_mask = last;
-    span_run_mask_owed = last != 0xFF;
+    if (r > 0) b.tail = static_cast<uint8_t>(0xFF << (8 - r));
+    return b;
+}
+
+// Spans of a run through the data, on rows rows from the one at offset
+// upwards: the bit mask stays 0xFF and every partial byte is written as
+// its own pixel mask.
+// The adapter's register_writes when a span of a run last left the
+// registers choosing pixels by the data with the bit mask at 0xFF: while
+// nothing has written them since, the next span of a run needs neither
+// the check nor a register write.
+uint64_t run_state_writes = ~0ull;
+
+inline bool run_state_holds() { return span_run_depth > 0 && run_state_writes == pc::ega.register_writes; }
+
+inline void write_run_span_bytes(uint16_t offset, int lead, int n, uint32_t rows) {
+    const SpanBytes b = span_bytes(offset, lead, n);
+    pc::ega.read_write_rows(b.offset, b.lead, b.whole, b.tail, rows, -EGA_BYTES_PER_ROW);
+    span_run_final_mask = b.last();
+    span_run_mask_owed = span_run_final_mask != 0xFF;
+}
+
+void write_span_pixels_in_run(uint16_t offset, int lead, int n, uint32_t rows = 1) {
+    ega_gc_write(pc::GC_BIT_MASK, 0xFF);
+    run_state_writes = pc::ega.register_writes;
+    write_run_span_bytes(offset, lead, n, rows);
 }
 
 // A span through the data.  Each partial byte but the last is written as
@@ -203,8 +226,36 @@ void fill_span() {
     x2 = std::min(x2, EGA_MAX_X);
     int count = x2 - x1 + 1;
     if (count < 1) return;
+    if (run_state_holds()) {
+        write_run_span_bytes(static_cast<uint16_t>(EGA_BYTES_PER_ROW * (EGA_MAX_Y - y) + (x1 >> 3)), x1 & 7, count, 1);
+        return;
+    }
     write_span_pixels(static_cast<int16_t>(EGA_MAX_Y - y), static_cast<int16_t>(x1),
                       static_cast<int16_t>(count));
+}
+
+void fill_span_rows(int16_t y1, int16_t y2) {
+    if (display.band_mode || (!run_state_holds() && (span_run_depth == 0 || !data_selects_pixels()))) {
+        for (int y = y1; y <= y2; ++y) {
+            display.span_y = static_cast<int16_t>(y);
+            fill_span();
+        }
+        return;
+    }
+    // Within a run every row is the same span through the data: the rows
+    // that fill_span would draw, at once.
+    if (y1 > y2) return;
+    display.span_y = y2;
+    const int from = std::max<int>(y1, 0), to = std::min<int>(y2, EGA_MAX_Y);
+    if (from > to) return;
+    int x1 = display.span_x1, x2 = display.span_x2;
+    if (x1 > EGA_MAX_X || x2 < 0) return;
+    x1 = std::max(x1, 0);
+    x2 = std::min(x2, EGA_MAX_X);
+    const int count = x2 - x1 + 1;
+    if (count < 1) return;
+    const uint16_t offset = static_cast<uint16_t>(EGA_BYTES_PER_ROW * (EGA_MAX_Y - from) + (x1 >> 3));
+    write_span_pixels_in_run(offset, x1 & 7, count, static_cast<uint32_t>(to - from + 1));
 }
 
 void write_span_pixels(int16_t row, int16_t x, int16_t count) {
@@ -255,13 +306,19 @@ void draw_vertical_line(int16_t x, int16_t y1_in, int16_t y2_in) {
     if (y2 < 0 || y1 > EGA_MAX_Y) return;
     y1 = std::max(y1, 0);
     y2 = std::min(y2, EGA_MAX_Y);
-    span_run_mask_owed = false;
-    ega_gc_write(pc::GC_BIT_MASK, static_cast<uint8_t>(0x80 >> (x & 7)));
-    uint16_t offset = static_cast<uint16_t>(EGA_BYTES_PER_ROW * (EGA_MAX_Y - y1) + (x >> 3));
-    for (int count = y2 - y1 + 1; count > 0; --count) {
-        write_latched(offset);
-        offset = static_cast<uint16_t>(offset - EGA_BYTES_PER_ROW);
+    const uint8_t pixel = static_cast<uint8_t>(0x80 >> (x & 7));
+    const uint16_t offset = static_cast<uint16_t>(EGA_BYTES_PER_ROW * (EGA_MAX_Y - y1) + (x >> 3));
+    const uint32_t rows = y2 >= y1 ? static_cast<uint32_t>(y2 - y1 + 1) : 0;
+    if (run_state_holds() || (span_run_depth > 0 && data_selects_pixels())) {
+        // Within a run, through the data as the spans: the bit mask the
+        // plain line leaves is owed.
+        write_span_pixels_in_run(offset, x & 7, 1, rows);
+        return;
     }
+    span_run_mask_owed = false;
+    ega_gc_write(pc::GC_BIT_MASK, pixel);
+    // One latched byte a row, from row y1 upwards.
+    pc::ega.read_write_rows(offset, 0xFF, 0, -1, rows, -EGA_BYTES_PER_ROW);
 }
 
 void clear_drawing_area() {

@@ -19,10 +19,7 @@ void fill_rect(int16_t x1, int16_t x2, int16_t y1_in, int16_t y2_in) {
     const SpanRun span_run;
     display.span_x1 = x1;
     display.span_x2 = x2;
-    for (int y = y1; y <= y2; ++y) {
-        display.span_y = static_cast<int16_t>(y);
-        fill_span();
-    }
+    fill_span_rows(static_cast<int16_t>(y1), static_cast<int16_t>(y2));
 }
 
 void draw_rect_outline() {

@@ -138,28 +138,11 @@ bool Cpu::service_() {
     return false;
 }
 
-void Cpu::window_() {
-    if (quantum_clock_ && pending_ == 0 && !keyboard.has_pending()) {
-        const uint64_t t = *quantum_clock_ + WINDOW_QUANTUM_NS;
-        if (t < quiet_until_) {
-            *quantum_clock_ = t;
-            return;
-        }
-    }
-    slow_window_();
-}
-
 void Cpu::slow_window_() {
     FrontEnd& fe = front_end();
     fe.spend_window_quantum();
     service_();
     if (quantum_clock_) quiet_until_ = fe.quiet_until(tick_timer.next_raise_ns());
-}
-
-void Cpu::window() {
-    idle_polls_ = 0;
-    status_polled_ = false;
-    window_();
 }
 
 void Cpu::poll_window() {
@@ -316,12 +299,33 @@ void Cpu::out(uint16_t port, uint8_t value) {
     // neither a wait nor work: a waiting loop that selects its drawing colour
     // on every pass still idles, and a run of such writes without polls is
     // no wait.  Any other write shows the program at work.
-    if (port >= 0x3C4 && port <= 0x3CF && adapter == Adapter::Ega && ega.write_port_changes_nothing(port, value)) {
-        window_();
+    if (port >= 0x3C4 && port <= 0x3CF && adapter == Adapter::Ega) {
+        if (ega.write_port_changes_nothing(port, value)) window_();
+        else window();
         ega.write_port(port, value);
         return;
     }
     window();
+    port_write_(port, value);
+}
+
+void Cpu::outw(uint16_t port, uint16_t value) {
+    const uint8_t low = uint8_t(value), high = uint8_t(value >> 8);
+    const uint16_t next = uint16_t(port + 1);
+    if ((port == 0x3C4 || port == 0x3CE) && adapter == Adapter::Ega) {
+        // An index and the value of the register it selects.
+        if (ega.write_pair_changes_nothing(port, low, high)) window_();
+        else window();
+        ega.write_port(port, low);
+        ega.write_port(next, high);
+        return;
+    }
+    window();
+    port_write_(port, low);
+    port_write_(next, high);
+}
+
+void Cpu::port_write_(uint16_t port, uint8_t value) {
     switch (port) {
     case 0x20:  // end of interrupt: delivery ends with the handler
         return;

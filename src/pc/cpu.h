@@ -16,6 +16,7 @@
 // programming error and aborts with a message).
 #pragma once
 #include <cstdint>
+#include "pc/keyboard.h"
 #include "pc/types.h"
 
 namespace pc {
@@ -47,7 +48,11 @@ struct Cpu {
     // An interrupt window: delivers due hardware interrupts when enabled.
     // Every pc service calls it on entry.  It also ends a run of polling
     // windows (the program is doing something else).
-    void window();
+    void window() {
+        idle_polls_ = 0;
+        status_polled_ = false;
+        window_();
+    }
     // A window that is part of a polling loop (clock reads, key checks,
     // status-port reads, STI): after IDLE_POLL_WINDOWS of them in a row,
     // with no interrupt delivered and no other window between them, the
@@ -108,6 +113,12 @@ struct Cpu {
     // Any other port reads FFh and ignores writes.
     uint8_t in(uint16_t port);
     void out(uint16_t port, uint8_t value);
+    // A 16-bit write (out dx, ax): the low byte to port, the high byte to
+    // port + 1, in one window (an index and its register's value, for the
+    // EGA's sequencer and graphics controller).
+    void outw(uint16_t port, uint16_t value);
+    // A write's effect, without the window.
+    void port_write_(uint16_t port, uint8_t value);
 
     // Devices raise their interrupt lines here.
     void raise_irq(Irq irq);
@@ -128,7 +139,16 @@ struct Cpu {
     // Deliver at most one pending interrupt when enabled (no time cost).
     bool service_();
     // A window's quantum and service, counting neither way for idling.
-    void window_();
+    void window_() {
+        if (quantum_clock_ && pending_ == 0 && !keyboard.has_pending()) {
+            const uint64_t t = *quantum_clock_ + WINDOW_QUANTUM_NS;
+            if (t < quiet_until_) {
+                *quantum_clock_ = t;
+                return;
+            }
+        }
+        slow_window_();
+    }
     // The full path of a window: the front end's quantum, then service.
     void slow_window_();
     // Fast path of windows (see FrontEnd::quantum_clock): while nothing is

@@ -24,11 +24,6 @@ inline uint8_t rotate_right(uint8_t v, int n) {
     return n ? uint8_t((v >> n) | (v << (8 - n))) : v;
 }
 
-// The four planes' bytes of one offset in one word, plane p in byte p.
-inline uint32_t pack4(const uint8_t b[4]) {
-    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
-
 // Each bit of a 4-bit value spread to its plane's byte.
 constexpr uint32_t expand_bits(unsigned bits) {
     return ((bits & 1) ? 0x000000FFu : 0) | ((bits & 2) ? 0x0000FF00u : 0) |
@@ -41,139 +36,175 @@ constexpr uint32_t EXPAND[16] = {
     expand_bits(12), expand_bits(13), expand_bits(14), expand_bits(15)};
 inline uint32_t expand4(unsigned bits) { return EXPAND[bits & 0x0Fu]; }
 
-// The write path of all four planes at once, from the registers of e.
-struct WritePath {
-    const Ega& e;
-    unsigned map_mask;
-    int mode;
+inline void load_latches(uint8_t latch[4], uint32_t l) {
+    latch[0] = uint8_t(l);
+    latch[1] = uint8_t(l >> 8);
+    latch[2] = uint8_t(l >> 16);
+    latch[3] = uint8_t(l >> 24);
+}
+inline uint32_t packed_latches(const uint8_t latch[4]) {
+    return uint32_t(latch[0]) | uint32_t(latch[1]) << 8 | uint32_t(latch[2]) << 16 | uint32_t(latch[3]) << 24;
+}
 
-    explicit WritePath(const Ega& ega)
-        : e(ega), map_mask(ega.seq[SEQ_MAP_MASK] & 0x0Fu), mode(ega.gc[GC_MODE] & 3) {}
+// The write path of the registers of e, into w.
+inline void decode_write_path(const Ega& e, EgaWritePath& w) {
+    w.mode = e.gc[GC_MODE] & 3;
+    if (w.mode == 3) w.mode = 0;  // write mode 3 does not exist on the EGA
+    w.function = (e.gc[GC_DATA_ROTATE] >> 3) & 3;
+    w.rotate = uint8_t(e.gc[GC_DATA_ROTATE] & 7);
+    w.not_enable = ~expand4(e.gc[GC_ENABLE_SET_RESET]);
+    w.set_value = expand4(e.gc[GC_SET_RESET]) & expand4(e.gc[GC_ENABLE_SET_RESET]);
+    w.bit_mask = uint32_t(e.gc[GC_BIT_MASK]) * 0x01010101u;
+    w.map_mask = expand4(e.seq[SEQ_MAP_MASK]);
+    w.select = w.bit_mask & w.map_mask;
+    w.simple = w.mode == 0 && w.rotate == 0 && w.map_mask != 0 && (w.function == 2 || w.function == 3);
+    const uint32_t bits = (w.not_enable | w.set_value) & w.select;
+    w.toggle = w.simple && w.function == 3;
+    w.or_bits = w.simple && !w.toggle ? bits : 0;
+    w.xor_bits = w.toggle ? bits : 0;
+}
 
-    uint32_t bit_mask() const { return uint32_t(e.gc[GC_BIT_MASK]) * 0x01010101u; }
-    int function() const { return (e.gc[GC_DATA_ROTATE] >> 3) & 3; }
-    // Data of the four planes before the function (not for mode 1).
-    uint32_t data(uint8_t value) const {
-        if (mode == 2) return expand4(value);
-        // Write mode 0 (mode 3 does not exist on the EGA: taken as 0).
-        const uint8_t rotate = e.gc[GC_DATA_ROTATE];
-        const uint32_t rotated = uint32_t((rotate & 7) ? rotate_right(value, rotate) : value) * 0x01010101u;
-        const uint32_t enable = expand4(e.gc[GC_ENABLE_SET_RESET]);
-        return (rotated & ~enable) | (expand4(e.gc[GC_SET_RESET]) & enable);
+// Data of the four planes before the function (not for mode 1).
+inline uint32_t path_data(const EgaWritePath& w, uint8_t value) {
+    if (w.mode == 2) return expand4(value);
+    const uint32_t v = uint32_t(w.rotate ? rotate_right(value, w.rotate) : value) * 0x01010101u;
+    return (v & w.not_enable) | w.set_value;
+}
+// The four planes' result for a CPU byte over latches l, before the map
+// mask.
+inline uint32_t path_result(const EgaWritePath& w, uint8_t value, uint32_t l) {
+    if (w.mode == 1) return l;
+    const uint32_t d = path_data(w, value), m = w.bit_mask;
+    switch (w.function) {
+    case 1: return l & (d | ~m);
+    case 2: return l | (d & m);
+    case 3: return l ^ (d & m);
+    default: return (d & m) | (l & ~m);
     }
-    // The result of the four planes for a CPU byte over latches l.
-    uint32_t result(uint8_t value, uint32_t l) const {
-        if (mode == 1) return l;
-        uint32_t d = data(value);
-        switch (function()) {
-        case 1: d &= l; break;
-        case 2: d |= l; break;
-        case 3: d ^= l; break;
-        default: break;
-        }
-        const uint32_t m = bit_mask();
-        return (d & m) | (l & ~m);
-    }
+}
+// The cell after a write of result r over its old contents.
+inline uint32_t path_merged(const EgaWritePath& w, uint32_t r, uint32_t old) {
+    return old ^ ((r ^ old) & w.map_mask);
+}
+
+// A read and write of one byte as one step on its cell: the cell becomes
+// ((cell AND keep) OR set) XOR flip.  (Write modes 0 and 2 with the data d
+// of the byte written; the function, bit mask and map mask folded in.)
+struct ByteOp {
+    uint32_t keep, set, flip;
+    uint32_t apply(uint32_t c) const { return ((c & keep) | set) ^ flip; }
 };
+
+// The rows of a latched span whose bytes OR (or XOR) fixed bits into their
+// cells; gives the latches of the last byte read.
+template <bool XOR>
+inline uint32_t or_xor_rows(uint32_t* cells, uint16_t offset, bool has_lead, uint32_t b_lead, uint32_t whole,
+                            uint32_t b_whole, bool has_tail, uint32_t b_tail, uint32_t rows, int32_t stride) {
+    const uint32_t width = uint32_t(has_lead) + whole + uint32_t(has_tail);
+    auto put = [](uint32_t& c, uint32_t b) {
+        if constexpr (XOR) c ^= b;
+        else c |= b;
+    };
+    uint32_t l = 0;
+    uint16_t at = offset;
+    for (uint32_t k = 0; k < rows; ++k, at = uint16_t(at + stride)) {
+        if (uint32_t(at) + width <= EGA_PLANE_SIZE) {
+            uint32_t* c = cells + at;
+            if (has_lead) {
+                l = *c;
+                put(*c++, b_lead);
+            }
+            if (whole > 0) {
+                l = c[whole - 1];
+                for (uint32_t i = 0; i < whole; ++i) put(c[i], b_whole);
+            }
+            if (has_tail) {
+                l = c[whole];
+                put(c[whole], b_tail);
+            }
+        } else {
+            uint16_t o = at;
+            auto step = [&](uint32_t b) {
+                l = cells[o];
+                put(cells[o], b);
+                o = uint16_t(o + 1);
+            };
+            if (has_lead) step(b_lead);
+            for (uint32_t i = 0; i < whole; ++i) step(b_whole);
+            if (has_tail) step(b_tail);
+        }
+    }
+    return l;
+}
+
+inline ByteOp byte_op(const EgaWritePath& w, uint32_t d) {
+    const uint32_t sel = w.bit_mask & w.map_mask;
+    switch (w.function) {
+    case 1: return {~(~d & sel), 0, 0};
+    case 2: return {~0u, d & sel, 0};
+    case 3: return {~0u, 0, d & sel};
+    default: return {~sel, d & sel, 0};
+    }
+}
 
 } // namespace
 
+void Ega::decode_write_path_(uint64_t gc_low, uint16_t rest) {
+    decoded_gc_ = gc_low;
+    decoded_rest_ = rest;
+    decode_write_path(*this, decoded_path_);
+}
+
 uint8_t Ega::read(uint16_t offset) {
     cpu.idle_polls_ = 0;  // the program works on the screen: it is not waiting
-    const uint8_t l0 = planes[0][offset], l1 = planes[1][offset], l2 = planes[2][offset],
-                  l3 = planes[3][offset];
-    latch[0] = l0;
-    latch[1] = l1;
-    latch[2] = l2;
-    latch[3] = l3;
+    const uint32_t l = cells[offset];
+    load_latches(latch, l);
     const uint8_t mode = gc[GC_MODE];
     if (mode & 0x08) {
         // Read mode 1: a 1 for each pixel whose planes match the colour
         // compare value in every plane that the don't-care register keeps.
-        const uint32_t l = uint32_t(l0) | uint32_t(l1) << 8 | uint32_t(l2) << 16 | uint32_t(l3) << 24;
         uint32_t differ = (l ^ expand4(gc[GC_COLOUR_COMPARE])) & expand4(gc[GC_COLOUR_DONT_CARE]);
         differ |= differ >> 16;
         differ |= differ >> 8;
         return uint8_t(~differ);
     }
-    switch (gc[GC_READ_MAP] & 3) {
-    case 0: return l0;
-    case 1: return l1;
-    case 2: return l2;
-    default: return l3;
-    }
+    return uint8_t(l >> (8 * (gc[GC_READ_MAP] & 3)));
 }
 
 void Ega::write(uint16_t offset, uint8_t value) {
     cpu.idle_polls_ = 0;
-    const WritePath w(*this);
+    const EgaWritePath& w = write_path();
     if (!w.map_mask) return;
-    const uint32_t r = w.result(value, pack4(latch));
-    if (w.map_mask & 1) planes[0][offset] = uint8_t(r);
-    if (w.map_mask & 2) planes[1][offset] = uint8_t(r >> 8);
-    if (w.map_mask & 4) planes[2][offset] = uint8_t(r >> 16);
-    if (w.map_mask & 8) planes[3][offset] = uint8_t(r >> 24);
+    cells[offset] = path_merged(w, path_result(w, value, packed_latches(latch)), cells[offset]);
     ++generation;
 }
 
 void Ega::read_write(uint16_t offset, uint8_t value) {
     cpu.idle_polls_ = 0;
-    const uint8_t l0 = planes[0][offset], l1 = planes[1][offset], l2 = planes[2][offset],
-                  l3 = planes[3][offset];
-    latch[0] = l0;
-    latch[1] = l1;
-    latch[2] = l2;
-    latch[3] = l3;
-    const unsigned map_mask = seq[SEQ_MAP_MASK] & 0x0Fu;
-    if (!map_mask) return;
-    const uint32_t l = uint32_t(l0) | uint32_t(l1) << 8 | uint32_t(l2) << 16 | uint32_t(l3) << 24;
-    uint32_t r;
-    const uint8_t rotate = gc[GC_DATA_ROTATE];
-    if ((gc[GC_MODE] & 3) == 0 && (rotate & 7) == 0) {
-        // The usual state of drawing: write mode 0 without rotation.
-        const uint32_t enable = expand4(gc[GC_ENABLE_SET_RESET]);
-        uint32_t d = (uint32_t(value) * 0x01010101u & ~enable) | (expand4(gc[GC_SET_RESET]) & enable);
-        switch ((rotate >> 3) & 3) {
-        case 1: d &= l; break;
-        case 2: d |= l; break;
-        case 3: d ^= l; break;
-        default: break;
-        }
-        const uint32_t m = uint32_t(gc[GC_BIT_MASK]) * 0x01010101u;
-        r = (d & m) | (l & ~m);
-    } else {
-        r = WritePath(*this).result(value, l);
-    }
-    if (map_mask == 0x0Fu) {
-        planes[0][offset] = uint8_t(r);
-        planes[1][offset] = uint8_t(r >> 8);
-        planes[2][offset] = uint8_t(r >> 16);
-        planes[3][offset] = uint8_t(r >> 24);
-    } else {
-        if (map_mask & 1) planes[0][offset] = uint8_t(r);
-        if (map_mask & 2) planes[1][offset] = uint8_t(r >> 8);
-        if (map_mask & 4) planes[2][offset] = uint8_t(r >> 16);
-        if (map_mask & 8) planes[3][offset] = uint8_t(r >> 24);
-    }
+    const uint32_t l = cells[offset];
+    load_latches(latch, l);
+    const EgaWritePath& w = write_path();
+    if (!w.map_mask) return;
+    if (w.mode != 1) cells[offset] = byte_op(w, path_data(w, value)).apply(l);
     ++generation;
 }
 
 void Ega::write_run(uint16_t offset, uint32_t count, uint8_t value) {
     cpu.idle_polls_ = 0;
-    const WritePath w(*this);
+    const EgaWritePath& w = write_path();
     if (!w.map_mask || count == 0) return;
     // Without reads the latches stay: every byte of a plane gets one value.
-    const uint32_t r = w.result(value, pack4(latch));
-    for (int p = 0; p < 4; ++p) {
-        if (!(w.map_mask & (1u << p))) continue;
-        const uint8_t b = uint8_t(r >> (8 * p));
-        uint32_t at = offset, left = count;
-        while (left > 0) {
-            const uint32_t n = left < EGA_PLANE_SIZE - at ? left : EGA_PLANE_SIZE - at;
-            std::memset(planes[p] + at, b, n);
-            left -= n;
-            at = 0;  // offsets wrap at 64 KB
-        }
+    const uint32_t r = path_result(w, value, packed_latches(latch));
+    uint32_t at = offset, left = count;
+    while (left > 0) {
+        const uint32_t n = left < EGA_PLANE_SIZE - at ? left : EGA_PLANE_SIZE - at;
+        uint32_t* c = cells + at;
+        if (w.map_mask == 0xFFFFFFFFu)
+            for (uint32_t i = 0; i < n; ++i) c[i] = r;
+        else
+            for (uint32_t i = 0; i < n; ++i) c[i] = path_merged(w, r, c[i]);
+        left -= n;
+        at = 0;  // offsets wrap at 64 KB
     }
     generation += count;
 }
@@ -181,41 +212,81 @@ void Ega::write_run(uint16_t offset, uint32_t count, uint8_t value) {
 void Ega::read_write_run(uint16_t offset, uint32_t count, uint8_t value) {
     cpu.idle_polls_ = 0;
     if (count == 0) return;
-    const WritePath w(*this);
-    if (!w.map_mask || uint32_t(offset) + count > EGA_PLANE_SIZE || w.mode == 1) {
-        // Rare forms (nothing written, a wrap, write mode 1): byte by byte.
-        for (uint32_t i = 0; i < count; ++i) {
-            read(uint16_t(offset + i));
-            write(uint16_t(offset + i), value);
-        }
+    const EgaWritePath& w = write_path();
+    if (!w.map_mask || w.mode == 1 || value != 0xFF) {
+        // Rare forms (nothing written, write mode 1, other data): byte by
+        // byte.
+        for (uint32_t i = 0; i < count; ++i) read_write(uint16_t(offset + i), value);
         return;
     }
-    const uint16_t last = uint16_t(offset + count - 1);
-    uint8_t last_latch[4];
-    for (int p = 0; p < 4; ++p) last_latch[p] = planes[p][last];
-    const uint32_t d = w.data(value);
-    for (int p = 0; p < 4; ++p) {
-        if (!(w.map_mask & (1u << p))) continue;
-        const uint8_t dp = uint8_t(d >> (8 * p));
-        const uint8_t m = uint8_t(w.bit_mask());
-        uint8_t* b = planes[p] + offset;
-        switch (w.function()) {
-        case 1:
-            for (uint32_t i = 0; i < count; ++i) b[i] = uint8_t(((dp & b[i]) & m) | (b[i] & ~m));
-            break;
-        case 2:
-            for (uint32_t i = 0; i < count; ++i) b[i] = uint8_t(((dp | b[i]) & m) | (b[i] & ~m));
-            break;
-        case 3:
-            for (uint32_t i = 0; i < count; ++i) b[i] = uint8_t(((dp ^ b[i]) & m) | (b[i] & ~m));
-            break;
-        default:
-            for (uint32_t i = 0; i < count; ++i) b[i] = uint8_t((dp & m) | (b[i] & ~m));
-            break;
+    read_write_span(offset, -1, count, -1);
+}
+
+void Ega::read_write_span(uint16_t offset, int lead, uint32_t whole, int tail, uint32_t rows, int32_t stride) {
+    cpu.idle_polls_ = 0;
+    const uint32_t width = uint32_t(lead >= 0) + whole + uint32_t(tail >= 0);
+    if (rows == 0 || width == 0) return;
+    const EgaWritePath& w = write_path();
+    if (!w.map_mask || w.mode == 1) {
+        // Nothing written, or write mode 1 (the latches written back):
+        // the planes stay; the latches end as the last byte read loaded
+        // them.
+        load_latches(latch, cells[uint16_t(offset + (rows - 1) * uint32_t(stride) + width - 1)]);
+        if (w.map_mask) generation += width * rows;
+        return;
+    }
+    if (w.mode == 0 && w.rotate == 0 && (w.function == 2 || w.function == 3)) {
+        // The usual drawing state: the pixels of each byte set (OR) or
+        // toggled (XOR) in the planes selected.
+        const uint32_t sel = w.bit_mask & w.map_mask;
+        auto bits = [&](uint8_t v) { return (((v * 0x01010101u) & w.not_enable) | w.set_value) & sel; };
+        const uint32_t b_lead = lead >= 0 ? bits(uint8_t(lead)) : 0, b_whole = bits(0xFF),
+                       b_tail = tail >= 0 ? bits(uint8_t(tail)) : 0;
+        const uint32_t l = w.function == 2
+                               ? or_xor_rows<false>(cells, offset, lead >= 0, b_lead, whole, b_whole, tail >= 0, b_tail, rows, stride)
+                               : or_xor_rows<true>(cells, offset, lead >= 0, b_lead, whole, b_whole, tail >= 0, b_tail, rows, stride);
+        load_latches(latch, l);
+        generation += width * rows;
+        return;
+    }
+    const ByteOp whole_op = byte_op(w, path_data(w, 0xFF));
+    const ByteOp lead_op = lead >= 0 ? byte_op(w, path_data(w, uint8_t(lead))) : whole_op;
+    const ByteOp tail_op = tail >= 0 ? byte_op(w, path_data(w, uint8_t(tail))) : whole_op;
+    // l: the latches, as the byte read last loaded them.
+    uint32_t l = 0;
+    uint16_t at = offset;
+    for (uint32_t k = 0; k < rows; ++k, at = uint16_t(at + stride)) {
+        if (uint32_t(at) + width <= EGA_PLANE_SIZE) {
+            uint32_t* c = cells + at;
+            if (lead >= 0) {
+                l = *c;
+                *c++ = lead_op.apply(l);
+            }
+            if (whole > 0) {
+                // No byte of a row is written twice: the last one still
+                // holds what it held before the row.
+                l = c[whole - 1];
+                for (uint32_t i = 0; i < whole; ++i) c[i] = whole_op.apply(c[i]);
+            }
+            if (tail >= 0) {
+                l = c[whole];
+                c[whole] = tail_op.apply(l);
+            }
+        } else {
+            // A row across the end of the planes: byte by byte.
+            uint16_t o = at;
+            auto step = [&](const ByteOp& op) {
+                l = cells[o];
+                cells[o] = op.apply(l);
+                o = uint16_t(o + 1);
+            };
+            if (lead >= 0) step(lead_op);
+            for (uint32_t i = 0; i < whole; ++i) step(whole_op);
+            if (tail >= 0) step(tail_op);
         }
     }
-    for (int p = 0; p < 4; ++p) latch[p] = last_latch[p];
-    generation += count;
+    load_latches(latch, l);
+    generation += width * rows;
 }
 
 void Ega::write_port(uint16_t port, uint8_t value) {
@@ -259,6 +330,15 @@ bool Ega::write_port_changes_nothing(uint16_t port, uint8_t value) const {
     case 0x3CF: return gc_index >= sizeof gc || gc[gc_index] == value;
     default: return false;
     }
+}
+
+bool Ega::write_pair_changes_nothing(uint16_t port, uint8_t index, uint8_t value) const {
+    if (port == 0x3C4) {
+        const uint8_t i = index & 0x07;
+        return i >= sizeof seq || seq[i] == (i == SEQ_MAP_MASK ? uint8_t(value & 0x0F) : value);
+    }
+    const uint8_t i = index & 0x0F;
+    return i >= sizeof gc || gc[i] == value;
 }
 
 uint8_t Ega::read_port(uint16_t port) {
@@ -326,7 +406,7 @@ uint64_t next_retrace_edge_ns(uint64_t t) {
 
 void reset_video(const MachineConfig& config) {
     adapter = config.adapter;
-    std::memset(ega.planes, 0, sizeof ega.planes);
+    std::memset(ega.cells, 0, sizeof ega.cells);
     std::memset(ega.latch, 0, sizeof ega.latch);
     std::memset(ega.seq, 0, sizeof ega.seq);
     std::memset(ega.gc, 0, sizeof ega.gc);

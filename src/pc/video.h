@@ -5,6 +5,7 @@
 // ends.
 #pragma once
 #include <cstdint>
+#include "pc/cpu.h"
 #include "pc/types.h"
 
 namespace pc {
@@ -34,9 +35,64 @@ inline constexpr uint8_t EGA_DEFAULT_PALETTE[16] = {
     0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
     0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 
+// The write path of the EGA decoded from its registers: the data of a CPU
+// byte in all four planes, the function with the latches, the bit mask and
+// the planes the map mask lets through.
+struct EgaWritePath {
+    int mode = 0;               // 0 or 2 (3 taken as 0), 1: the latches
+    int function = 0;           // 0 replace, 1 AND, 2 OR, 3 XOR
+    uint8_t rotate = 0;         // write mode 0
+    uint32_t not_enable = 0;    // planes that take the CPU byte (write mode 0)
+    uint32_t set_value = 0;     // set/reset value of the enabled planes
+    uint32_t bit_mask = 0;
+    uint32_t map_mask = 0;
+    // The usual drawing states (write mode 0 without rotation, some plane
+    // written, function OR or XOR): a byte's data bits in the planes and
+    // pixels selected are ORed in (or_bits) or XORed in (xor_bits), the
+    // other one 0.  simple is false in every other state.
+    bool simple = false;
+    bool toggle = false;                 // simple, with XOR
+    uint32_t or_bits = 0, xor_bits = 0;  // for the data byte 0xFF
+    uint32_t select = 0;                 // bit mask and map mask
+};
+
 struct Ega {
-    uint8_t planes[4][EGA_PLANE_SIZE];
+    // The four planes, interleaved: plane p's byte at an offset is bits
+    // 8p to 8p + 7 of cells[offset], so that one access reaches all four.
+    uint32_t cells[EGA_PLANE_SIZE];
     uint8_t latch[4] = {};
+
+    // One plane's byte at an offset, and plane-by-plane access in the
+    // form plane(p)[offset] (tests and tools).
+    uint8_t plane_byte(int p, uint32_t offset) const {
+        return uint8_t(cells[offset & 0xFFFFu] >> (8 * (p & 3)));
+    }
+    void set_plane_byte(int p, uint32_t offset, uint8_t v) {
+        uint32_t& c = cells[offset & 0xFFFFu];
+        const int shift = 8 * (p & 3);
+        c = (c & ~(0xFFu << shift)) | uint32_t(v) << shift;
+    }
+    struct PlaneByte {
+        Ega& e;
+        int p;
+        uint32_t offset;
+        operator uint8_t() const { return e.plane_byte(p, offset); }
+        PlaneByte& operator=(uint8_t v) { e.set_plane_byte(p, offset, v); return *this; }
+        PlaneByte& operator=(const PlaneByte& o) { return *this = uint8_t(o); }
+        PlaneByte& operator|=(uint8_t v) { return *this = uint8_t(*this | v); }
+        PlaneByte& operator&=(uint8_t v) { return *this = uint8_t(*this & v); }
+        PlaneByte& operator^=(uint8_t v) { return *this = uint8_t(*this ^ v); }
+    };
+    struct Plane {
+        Ega& e;
+        int p;
+        PlaneByte operator[](uint32_t offset) const { return PlaneByte{e, p, offset}; }
+    };
+    Plane plane(int p) { return Plane{*this, p}; }
+    // count bytes of plane p from offset on, into out.
+    void copy_plane(int p, uint32_t offset, uint32_t count, uint8_t* out) const {
+        for (uint32_t i = 0; i < count; ++i) out[i] = plane_byte(p, offset + i);
+    }
     uint8_t seq_index = 0;
     uint8_t seq[5] = {};
     uint8_t gc_index = 0;
@@ -63,6 +119,61 @@ struct Ega {
     // (read_write_run: each byte through the latches it loads).
     void write_run(uint16_t offset, uint32_t count, uint8_t value);
     void read_write_run(uint16_t offset, uint32_t count, uint8_t value);
+    // Rows of latched spans with one register state: in each of rows rows
+    // (the first at offset, each next one stride bytes on, offsets wrapping
+    // at 64 KB) a read and a write of lead at the row's first byte (when
+    // lead is 0 to 255; none when it is negative), then of 0xFF at each of
+    // the whole bytes after it, then of tail at the next byte (when 0 to
+    // 255).  Equal in effect to those single reads and writes in order.
+    void read_write_span(uint16_t offset, int lead, uint32_t whole, int tail, uint32_t rows = 1,
+                         int32_t stride = 0);
+    // The same, at once in the usual drawing states.
+    void read_write_rows(uint16_t offset, int lead, uint32_t whole, int tail, uint32_t rows = 1,
+                         int32_t stride = 0) {
+        const EgaWritePath& w = write_path();
+        const uint32_t width = uint32_t(lead >= 0) + whole + uint32_t(tail >= 0);
+        // The rows' first bytes run from offset to last; rows that wrap
+        // round the planes take the full path.
+        const int64_t last = int64_t(offset) + int64_t(rows) * stride - stride;
+        if (!w.simple || width == 0 || rows == 0 || last < 0 || int64_t(offset) + width > EGA_PLANE_SIZE ||
+            last + width > EGA_PLANE_SIZE) {
+            read_write_span(offset, lead, whole, tail, rows, stride);
+            return;
+        }
+        cpu.idle_polls_ = 0;
+        const bool toggle = w.toggle;
+        auto bits = [&w](uint8_t v) {
+            return (((uint32_t(v) * 0x01010101u) & w.not_enable) | w.set_value) & w.select;
+        };
+        const uint32_t b_lead = lead >= 0 ? bits(uint8_t(lead)) : 0;
+        const uint32_t b_tail = tail >= 0 ? bits(uint8_t(tail)) : 0;
+        const uint32_t b_whole = w.or_bits | w.xor_bits;
+        auto put = [toggle](uint32_t& cell, uint32_t b) { cell = toggle ? cell ^ b : cell | b; };
+        uint32_t l = 0;
+        uint32_t* c = cells + offset;
+        for (uint32_t k = 0; k < rows; ++k, c += stride) {
+            uint32_t* p = c;
+            if (lead >= 0) {
+                l = *p;
+                put(*p++, b_lead);
+            }
+            if (whole > 0) {
+                // No byte of a row is written twice: its last byte still
+                // holds what it held before the row.
+                l = p[whole - 1];
+                for (uint32_t i = 0; i < whole; ++i) put(p[i], b_whole);
+            }
+            if (tail >= 0) {
+                l = p[whole];
+                put(p[whole], b_tail);
+            }
+        }
+        latch[0] = uint8_t(l);
+        latch[1] = uint8_t(l >> 8);
+        latch[2] = uint8_t(l >> 16);
+        latch[3] = uint8_t(l >> 24);
+        generation += width * rows;
+    }
 
     // Port handlers.
     void write_port(uint16_t port, uint8_t value);  // 3C0h 3C4h 3C5h 3CEh 3CFh
@@ -72,8 +183,27 @@ struct Ega {
     // the register already holds.  (A waiting loop that selects its drawing
     // colour on every pass writes such values.)
     bool write_port_changes_nothing(uint16_t port, uint8_t value) const;
+    // The same for an index written to port (3C4h or 3CEh) and value to
+    // the data port after it.
+    bool write_pair_changes_nothing(uint16_t port, uint8_t index, uint8_t value) const;
     void reset_attr_flipflop() { attr_flipflop_data = false; }
     bool palette_address_source() const { return attr_address & 0x20; }
+
+    // The write path of the registers as they stand (decoded again only
+    // when they changed).
+    const EgaWritePath& write_path() {
+        uint64_t now;
+        __builtin_memcpy(&now, gc, sizeof now);
+        const uint16_t rest = uint16_t(gc[8] | seq[SEQ_MAP_MASK] << 8);
+        if (now != decoded_gc_ || rest != decoded_rest_) decode_write_path_(now, rest);
+        return decoded_path_;
+    }
+    void decode_write_path_(uint64_t gc_low, uint16_t rest);
+    // The registers the path was decoded from: gc[0..7], then gc[8] and
+    // the map mask.
+    uint64_t decoded_gc_ = ~0ull;
+    uint16_t decoded_rest_ = 0xFFFF;
+    EgaWritePath decoded_path_;
 
     // A counter bumped by every change of what the screen shows.
     uint32_t generation = 0;
@@ -171,6 +301,61 @@ extern Ega ega;
 extern Cga cga;
 extern VideoBios video_bios;
 extern Adapter adapter;
+
+// Cpu::out of a value to the EGA's sequencer or graphics controller data
+// port (3C5h, 3CFh), and Cpu::outw of an index and its register's value to
+// their index ports (3C4h, 3CEh): the same accesses, each one window.
+namespace detail {
+// The register a data port (3C5h, 3CFh) reaches under its index, or null.
+inline uint8_t* ega_data_register(uint16_t port) {
+    if (port == 0x3CF) return ega.gc_index < sizeof ega.gc ? &ega.gc[ega.gc_index] : nullptr;
+    return ega.seq_index < sizeof ega.seq ? &ega.seq[ega.seq_index] : nullptr;
+}
+// What a data port keeps of a value.
+inline uint8_t ega_data_kept(uint16_t port, uint8_t value) {
+    return port == 0x3C5 && ega.seq_index == SEQ_MAP_MASK ? uint8_t(value & 0x0F) : value;
+}
+inline void ega_data_write(uint16_t port, uint8_t value) {
+    ++ega.register_writes;
+    if (uint8_t* r = ega_data_register(port)) *r = ega_data_kept(port, value);
+}
+} // namespace detail
+
+inline void ega_register_data_out(uint16_t port, uint8_t value) {
+    if (adapter != Adapter::Ega) {
+        cpu.out(port, value);
+        return;
+    }
+    // A write that changes nothing neither ends nor extends a run of polls.
+    const uint8_t* r = detail::ega_data_register(port);
+    if (r == nullptr || *r == detail::ega_data_kept(port, value)) cpu.window_();
+    else cpu.window();
+    // An interrupt delivered at the window may have moved the index: the
+    // write goes where the index then stands.
+    detail::ega_data_write(port, value);
+}
+
+inline void ega_register_pair_out(uint16_t port, uint8_t index, uint8_t value) {
+    if (adapter != Adapter::Ega) {
+        cpu.outw(port, uint16_t(index | value << 8));
+        return;
+    }
+    bool quiet;
+    if (port == 0x3C4) {
+        const uint8_t i = index & 0x07;
+        quiet = i >= sizeof ega.seq || ega.seq[i] == (i == SEQ_MAP_MASK ? uint8_t(value & 0x0F) : value);
+    } else {
+        const uint8_t i = index & 0x0F;
+        quiet = i >= sizeof ega.gc || ega.gc[i] == value;
+    }
+    if (quiet) cpu.window_();
+    else cpu.window();
+    ++ega.register_writes;
+    if (port == 0x3C4) ega.seq_index = index & 0x07;
+    else ega.gc_index = index & 0x0F;
+    detail::ega_data_write(uint16_t(port + 1), value);
+}
+
 
 // The ROM fonts (code page 437).
 extern const uint8_t ROM_FONT_8X14[256 * 14];

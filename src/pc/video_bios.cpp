@@ -157,14 +157,14 @@ inline uint32_t ega_cell_offset(int row, int column, int k) {
 void ega_fill_cell(int row, int column, uint8_t colour) {
     for (int k = 0; k < EGA_CELL_H; ++k) {
         const uint32_t o = ega_cell_offset(row, column, k);
-        for (int p = 0; p < 4; ++p) ega.planes[p][o] = (colour >> p) & 1 ? 0xFF : 0x00;
+        for (int p = 0; p < 4; ++p) ega.set_plane_byte(p, o, (colour >> p) & 1 ? 0xFF : 0x00);
     }
 }
 
 void ega_copy_cell(int to_row, int from_row, int column) {
     for (int k = 0; k < EGA_CELL_H; ++k) {
         const uint32_t d = ega_cell_offset(to_row, column, k), s = ega_cell_offset(from_row, column, k);
-        for (int p = 0; p < 4; ++p) ega.planes[p][d] = ega.planes[p][s];
+        ega.cells[d] = ega.cells[s];
     }
 }
 
@@ -176,8 +176,8 @@ void ega_draw_char(int row, int column, uint8_t ch, uint8_t attribute) {
         const uint32_t o = ega_cell_offset(row, column, k);
         for (int p = 0; p < 4; ++p) {
             const uint8_t v = (fg >> p) & 1 ? bits : 0;
-            if (attribute & 0x80) ega.planes[p][o] ^= v;
-            else ega.planes[p][o] = v;
+            if (attribute & 0x80) ega.plane(p)[o] ^= v;
+            else ega.plane(p)[o] = v;
         }
     }
 }
@@ -227,7 +227,7 @@ void VideoBios::set_mode_(uint8_t mode_byte) {
         if (clear) std::memset(b800, 0, B800_SIZE);
         cga.mode_control = mode == 4 ? CGA_MODE_CONTROL_MODE4 : CGA_MODE_CONTROL_MODE5;
     } else if (clear) {
-        std::memset(ega.planes, 0, sizeof ega.planes);
+        std::memset(ega.cells, 0, sizeof ega.cells);
     }
     cga.colour_select = CGA_COLOUR_SELECT_DEFAULT;
     if (ega_adapter) {

@@ -22,9 +22,8 @@ uint32_t cga_colour_rgb(uint8_t rgbi) {
 uint8_t ega_pixel(int x, int y) {
     const uint32_t o = uint32_t(y * 80 + (x >> 3));
     const int bit = 7 - (x & 7);
-    uint8_t v = 0;
-    for (int p = 0; p < 4; ++p) v |= uint8_t(((ega.planes[p][o] >> bit) & 1) << p);
-    return v;
+    const uint32_t b = (ega.cells[o] >> bit) & 0x01010101u;
+    return uint8_t(b | b >> 7 | b >> 14 | b >> 21);
 }
 
 uint8_t cga_pixel(int x, int y) {

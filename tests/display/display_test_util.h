@@ -9,6 +9,7 @@
 
 #include "display/display.h"
 #include "pc/machine.h"
+#include "support/ega_planes.h"
 
 namespace display_test {
 
@@ -38,7 +39,7 @@ inline int ega_pixel(int x, int y) {
     int offset = 80 * (335 - y) + x / 8;
     int bit = 7 - (x & 7);
     int v = 0;
-    for (int p = 0; p < 4; ++p) v |= ((pc::ega.planes[p][offset] >> bit) & 1) << p;
+    for (int p = 0; p < 4; ++p) v |= ((pc::ega.plane(p)[offset] >> bit) & 1) << p;
     return v;
 }
 
@@ -49,16 +50,14 @@ inline void set_ega_pixel(int x, int y, int value) {
     int offset = 80 * (335 - y) + x / 8;
     uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
     for (int p = 0; p < 4; ++p) {
-        if (value & (1 << p)) pc::ega.planes[p][offset] |= bit;
-        else pc::ega.planes[p][offset] &= static_cast<uint8_t>(~bit);
+        if (value & (1 << p)) pc::ega.plane(p)[offset] |= bit;
+        else pc::ega.plane(p)[offset] &= static_cast<uint8_t>(~bit);
     }
 }
 
 // A copy of the four planes' visible bytes.
 inline std::vector<uint8_t> ega_snapshot() {
-    std::vector<uint8_t> v(4 * 28000);
-    for (int p = 0; p < 4; ++p) std::memcpy(v.data() + p * 28000, pc::ega.planes[p], 28000);
-    return v;
+    return ega_plane_bytes(28000);
 }
 
 // Every pixel of the EGA drawing area, rows 0 (bottom) to 335, x 0 to 639.

@@ -19,7 +19,7 @@ protected:
 // The 16-pixel rows of a two-cell picture at (text row, column) in plane p.
 uint16_t cell_pair_row(int row, int column, int k, int plane) {
     int offset = 1120 * row + column + 80 * k;
-    return static_cast<uint16_t>(pc::ega.planes[plane][offset] << 8 | pc::ega.planes[plane][offset + 1]);
+    return static_cast<uint16_t>(pc::ega.plane(plane)[offset] << 8 | pc::ega.plane(plane)[offset + 1]);
 }
 
 const uint16_t ROUND_PAD[14] = {0x0000, 0x03C0, 0x0FF0, 0x1FF8, 0x3FFC, 0x3FFC, 0x7FFE,
@@ -61,7 +61,7 @@ TEST_F(Font, PadGlyphsAfterEveryModeSet) {
     pc::video_bios.load_rom_8x14_font();
     reset_write_state();
     draw_char_cell_ega(0xB0, 0x01, 0, 0);
-    for (int k = 0; k < 14; ++k) EXPECT_EQ(pc::ega.planes[0][80 * k], pc::ROM_FONT_8X14[14 * 0xB0 + k]);
+    for (int k = 0; k < 14; ++k) EXPECT_EQ(pc::ega.plane(0)[80 * k], pc::ROM_FONT_8X14[14 * 0xB0 + k]);
 }
 
 TEST_F(Font, CellColoursByPlane) {
@@ -73,14 +73,14 @@ TEST_F(Font, CellColoursByPlane) {
         fresh_ega_screen();
         // Something under the cell, which the cell replaces completely.
         for (int p = 0; p < 4; ++p)
-            for (int k = 0; k < 14; ++k) pc::ega.planes[p][1120 * 3 + 7 + 80 * k] = static_cast<uint8_t>(0x5A ^ p * 0x11);
+            for (int k = 0; k < 14; ++k) pc::ega.plane(p)[1120 * 3 + 7 + 80 * k] = static_cast<uint8_t>(0x5A ^ p * 0x11);
         draw_char_cell_ega('A', c.attribute, 3, 7);
         int fg = c.attribute & 15, bg = c.attribute >> 4;
         for (int k = 0; k < 14; ++k) {
             uint8_t glyph = font_8x14[14 * 'A' + k];
             for (int p = 0; p < 4; ++p) {
                 uint8_t expected = static_cast<uint8_t>((fg >> p & 1 ? glyph : 0) | (bg >> p & 1 ? ~glyph : 0));
-                ASSERT_EQ(pc::ega.planes[p][1120 * 3 + 7 + 80 * k], expected) << "row " << k << " plane " << p;
+                ASSERT_EQ(pc::ega.plane(p)[1120 * 3 + 7 + 80 * k], expected) << "row " << k << " plane " << p;
             }
         }
         // The write state the cell leaves.
@@ -102,7 +102,7 @@ TEST_F(Font, CellPlacement) {
             ASSERT_EQ(after[p * 28000 + i], expected) << row << " " << byte;
         }
     // Pixel columns 632 to 639 of rows 336 to 349 are lit.
-    EXPECT_EQ(pc::ega.planes[0][80 * 340 + 79], 0xFF);
+    EXPECT_EQ(pc::ega.plane(0)[80 * 340 + 79], 0xFF);
     // The next drawing colour programs the write state again.
     set_draw_colour(2);
     span(0, 7, 0);

@@ -39,7 +39,7 @@ TEST(Picture, TwoBitBandSurface) {
     draw_test_picture(display.drawing_height);
     // The EGA screen is not drawn on while the band is the target.
     for (int p = 0; p < 4; ++p)
-        for (int i = 0; i < 28000; ++i) ASSERT_EQ(pc::ega.planes[p][i], 0);
+        for (int i = 0; i < 28000; ++i) ASSERT_EQ(pc::ega.plane(p)[i], 0);
     compare_with_golden("band_primitives.png", 320, 192, surface_pixels());
     restore_screen_surface();
 }

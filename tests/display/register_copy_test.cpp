@@ -85,7 +85,7 @@ TEST(EgaRunServices, EqualTheSingleWrites) {
                     fresh_display();
                     for (int p = 0; p < 4; ++p)
                         for (int i = 0; i < 64; ++i)
-                            pc::ega.planes[p][uint16_t(offset + i)] = uint8_t(i * 37 + p * 91);
+                            pc::ega.plane(p)[uint16_t(offset + i)] = uint8_t(i * 37 + p * 91);
                     std::memcpy(pc::ega.latch, "\x12\x34\x56\x78", 4);
                     pc::ega.gc[pc::GC_MODE] = s.mode;
                     pc::ega.gc[pc::GC_DATA_ROTATE] = s.rotate;
@@ -105,7 +105,7 @@ TEST(EgaRunServices, EqualTheSingleWrites) {
                         pc::ega.write_run(offset, 40, value);
                     }
                     for (int p = 0; p < 4; ++p)
-                        for (int i = 0; i < 64; ++i) planes[way][p][i] = pc::ega.planes[p][uint16_t(offset + i)];
+                        for (int i = 0; i < 64; ++i) planes[way][p][i] = pc::ega.plane(p)[uint16_t(offset + i)];
                     std::memcpy(latch[way], pc::ega.latch, 4);
                     generation[way] = pc::ega.generation;
                 }

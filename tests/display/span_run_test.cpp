@@ -30,7 +30,7 @@ void pattern_planes() {
     for (int p = 0; p < 4; ++p)
         for (uint32_t i = 0; i < 28000; ++i) {
             r = r * 1103515245u + 12345u;
-            pc::ega.planes[p][i] = uint8_t(r >> 16);
+            pc::ega.plane(p)[i] = uint8_t(r >> 16);
         }
 }
 

@@ -18,13 +18,13 @@ namespace {
 // primitive may touch.
 void fill_message_row() {
     for (int p = 0; p < 4; ++p)
-        for (int i = 26880; i < 28000; ++i) pc::ega.planes[p][i] = static_cast<uint8_t>(i * 7 + p);
+        for (int i = 26880; i < 28000; ++i) pc::ega.plane(p)[i] = static_cast<uint8_t>(i * 7 + p);
 }
 
 bool message_row_intact() {
     for (int p = 0; p < 4; ++p)
         for (int i = 26880; i < 28000; ++i)
-            if (pc::ega.planes[p][i] != static_cast<uint8_t>(i * 7 + p)) return false;
+            if (pc::ega.plane(p)[i] != static_cast<uint8_t>(i * 7 + p)) return false;
     return true;
 }
 
@@ -74,12 +74,12 @@ TEST_F(Spans, SpanBytesAndClipping) {
 TEST_F(Spans, SpanWithinOneByteUsesItsMask) {
     span(3, 5, 0);
     EXPECT_EQ(pc::ega.gc[pc::GC_BIT_MASK], 0x1C);
-    EXPECT_EQ(pc::ega.planes[0][80 * 335], 0x1C);
+    EXPECT_EQ(pc::ega.plane(0)[80 * 335], 0x1C);
     span(6, 17, 1);
     // First partial byte, one whole byte, last partial byte.
-    EXPECT_EQ(pc::ega.planes[2][80 * 334 + 0], 0x03);
-    EXPECT_EQ(pc::ega.planes[2][80 * 334 + 1], 0xFF);
-    EXPECT_EQ(pc::ega.planes[2][80 * 334 + 2], 0xC0);
+    EXPECT_EQ(pc::ega.plane(2)[80 * 334 + 0], 0x03);
+    EXPECT_EQ(pc::ega.plane(2)[80 * 334 + 1], 0xFF);
+    EXPECT_EQ(pc::ega.plane(2)[80 * 334 + 2], 0xC0);
     EXPECT_EQ(pc::ega.gc[pc::GC_BIT_MASK], 0xC0);
 }
 
@@ -87,15 +87,15 @@ TEST_F(Spans, WriteSpanPixelsIsUnclipped) {
     // The line editor's cursor writes on the message row directly.
     set_draw_colour(1);
     write_span_pixels(349, 8, 8);
-    EXPECT_EQ(pc::ega.planes[0][80 * 349 + 1], 0xFF);
-    pc::ega.planes[0][80 * 349 + 1] = static_cast<uint8_t>((80 * 349 + 1) * 7);
+    EXPECT_EQ(pc::ega.plane(0)[80 * 349 + 1], 0xFF);
+    pc::ega.plane(0)[80 * 349 + 1] = static_cast<uint8_t>((80 * 349 + 1) * 7);
 }
 
 TEST_F(Spans, VerticalLines) {
     draw_vertical_line(7, -5, 400);
     EXPECT_EQ(drawn_pixels(), rect_pixels(7, 7, 0, 335));
     EXPECT_EQ(pc::ega.gc[pc::GC_BIT_MASK], 0x01);
-    for (int row = 0; row < 336; ++row) ASSERT_EQ(pc::ega.planes[1][80 * row], 0x01);
+    for (int row = 0; row < 336; ++row) ASSERT_EQ(pc::ega.plane(1)[80 * row], 0x01);
 
     struct Case {
         int x, y1, y2;

@@ -259,7 +259,7 @@ TEST_F(Surface2Bit, EgaPrimitivesHandOverInBandMode) {
     segment(0, 0, 319, 11, 1);
     // The EGA screen stayed blank.
     for (int p = 0; p < 4; ++p)
-        for (int i = 0; i < 28000; ++i) ASSERT_EQ(pc::ega.planes[p][i], 0);
+        for (int i = 0; i < 28000; ++i) ASSERT_EQ(pc::ega.plane(p)[i], 0);
     clear_drawing_area();
     for (uint8_t b : memory) ASSERT_EQ(b, 0);
 
@@ -267,7 +267,7 @@ TEST_F(Surface2Bit, EgaPrimitivesHandOverInBandMode) {
     restore_screen_surface();
     set_draw_colour(1);
     span(0, 7, 0);
-    EXPECT_EQ(pc::ega.planes[0][80 * 335], 0xFF);
+    EXPECT_EQ(pc::ega.plane(0)[80 * 335], 0xFF);
 }
 
 } // namespace

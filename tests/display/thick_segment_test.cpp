@@ -307,11 +307,11 @@ TEST_F(ThickSegments, ExtremeCoordinatesStaySafe) {
         SCOPED_TRACE(::testing::Message() << s.x1 << "," << s.y1 << " " << s.x2 << "," << s.y2);
         fresh();
         for (int p = 0; p < 4; ++p)
-            for (int i = 26880; i < 28000; ++i) pc::ega.planes[p][i] = 0xA5;
+            for (int i = 26880; i < 28000; ++i) pc::ega.plane(p)[i] = 0xA5;
         segment(s.x1, s.y1, s.x2, s.y2, s.w);
         EXPECT_EQ(drawn_pixels(), c.expected);
         for (int p = 0; p < 4; ++p)
-            for (int i = 26880; i < 28000; ++i) ASSERT_EQ(pc::ega.planes[p][i], 0xA5) << i;
+            for (int i = 26880; i < 28000; ++i) ASSERT_EQ(pc::ega.plane(p)[i], 0xA5) << i;
     }
 }
 

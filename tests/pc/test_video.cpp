@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "pc/machine.h"
 
@@ -34,7 +35,7 @@ struct VideoTest : ::testing::Test {
         cpu.out(0x3C0, 0x30);
     }
     static void set_plane_bytes(uint16_t offset, const uint8_t (&v)[4]) {
-        for (int p = 0; p < 4; ++p) ega.planes[p][offset] = v[p];
+        for (int p = 0; p < 4; ++p) ega.plane(p)[offset] = v[p];
     }
 };
 
@@ -84,7 +85,7 @@ TEST_F(VideoTest, EgaWritePathTable) {
         gc(GC_BIT_MASK, c.bit_mask);
         gc(GC_MODE, c.mode);
         ega.write(30000, c.data);
-        for (int p = 0; p < 4; ++p) EXPECT_EQ(ega.planes[p][30000], c.expect[p]) << "plane " << p;
+        for (int p = 0; p < 4; ++p) EXPECT_EQ(ega.plane(p)[30000], c.expect[p]) << "plane " << p;
     }
 }
 
@@ -95,8 +96,8 @@ TEST_F(VideoTest, DrawXorAndEraseOnEveryPixelValue) {
     for (int op = Draw; op <= Erase; ++op)
         for (uint8_t colour = 1; colour < 16; ++colour)
             for (uint8_t before = 0; before < 16; ++before) {
-                for (int p = 0; p < 4; ++p) ega.planes[p][80] = (before >> p) & 1 ? 0x20 : 0x00;
-                for (int p = 0; p < 4; ++p) ega.planes[p][80] |= 0x81;  // neighbours: all planes set
+                for (int p = 0; p < 4; ++p) ega.plane(p)[80] = (before >> p) & 1 ? 0x20 : 0x00;
+                for (int p = 0; p < 4; ++p) ega.plane(p)[80] |= 0x81;  // neighbours: all planes set
                 if (op == Erase) {
                     gc(GC_DATA_ROTATE, 0x08);
                     gc(GC_ENABLE_SET_RESET, colour);
@@ -143,7 +144,7 @@ TEST_F(VideoTest, OffScreenMemoryIsPlaneMemory) {
     for (uint32_t o : {28000u, 40000u, 65535u}) {
         ega.write(uint16_t(o), 0x5A);
         EXPECT_EQ(ega.read(uint16_t(o)), 0x5A);
-        EXPECT_EQ(ega.planes[3][o], 0x5A);
+        EXPECT_EQ(ega.plane(3)[o], 0x5A);
     }
     // A write mode 1 copy from the screen into it and back.
     const uint8_t bytes[4] = {1, 2, 3, 4};
@@ -151,7 +152,7 @@ TEST_F(VideoTest, OffScreenMemoryIsPlaneMemory) {
     gc(GC_MODE, 1);
     ega.read(19);
     ega.write(60000, 0);
-    for (int p = 0; p < 4; ++p) EXPECT_EQ(ega.planes[p][60000], bytes[p]);
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(ega.plane(p)[60000], bytes[p]);
 }
 
 // -- attribute controller -----------------------------------------------------
@@ -188,10 +189,10 @@ TEST_F(VideoTest, AttributeControllerFlipFlopAndPas) {
 
 TEST_F(VideoTest, CgaPortsDoNotReachTheEgaRegisters) {
     video_bios.set_mode(0x10);
-    const uint32_t before = ega.planes[0][0];
+    const uint32_t before = ega.plane(0)[0];
     cpu.out(0x3D9, 0x10);
     cpu.out(0x3D8, 0x0A);
-    EXPECT_EQ(ega.planes[0][0], before);
+    EXPECT_EQ(ega.plane(0)[0], before);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(ega.attr[i], EGA_DEFAULT_PALETTE[i]);
     EXPECT_TRUE(ega.palette_address_source());
 }
@@ -220,7 +221,7 @@ TEST_F(VideoTest, EgaModeSetSideEffects) {
     for (uint8_t mode : {uint8_t(0x10), uint8_t(3)}) {
         SCOPED_TRACE(int(mode));
         // Leave everything disturbed.
-        for (int p = 0; p < 4; ++p) ega.planes[p][p * 1000] = 0xEE, ega.planes[p][64000] = 0x77;
+        for (int p = 0; p < 4; ++p) ega.plane(p)[p * 1000] = 0xEE, ega.plane(p)[64000] = 0x77;
         std::memset(b800, 0x42, 4000);
         cpu.in(0x3DA);
         cpu.out(0x3C0, 0x01);
@@ -253,8 +254,8 @@ TEST_F(VideoTest, EgaModeSetSideEffects) {
         if (mode == 0x10) {
             EXPECT_EQ(ega.seq[SEQ_MAP_MASK], 0x0F);
             for (int p = 0; p < 4; ++p) {
-                EXPECT_EQ(ega.planes[p][p * 1000], 0);
-                EXPECT_EQ(ega.planes[p][64000], 0) << "off-screen memory is cleared too";
+                EXPECT_EQ(ega.plane(p)[p * 1000], 0);
+                EXPECT_EQ(ega.plane(p)[64000], 0) << "off-screen memory is cleared too";
             }
         } else {
             for (int i = 0; i < 4000; i += 2) {
@@ -267,10 +268,10 @@ TEST_F(VideoTest, EgaModeSetSideEffects) {
 
 TEST_F(VideoTest, ModeSetWithBit7KeepsMemory) {
     video_bios.set_mode(0x10);
-    ega.planes[2][100] = 0x3C;
+    ega.plane(2)[100] = 0x3C;
     video_bios.set_mode(0x90);
     EXPECT_EQ(video_bios.get_mode().mode, 0x10);
-    EXPECT_EQ(ega.planes[2][100], 0x3C);
+    EXPECT_EQ(ega.plane(2)[100], 0x3C);
 }
 
 TEST_F(VideoTest, CgaModeSetSideEffects) {
@@ -480,7 +481,7 @@ TEST_F(VideoTest, Mode10hCharacterUsesTheFontBehindInt43) {
     static uint8_t font[256 * 14];
     for (int k = 0; k < 14; ++k) font[14 * 'Q' + k] = uint8_t(1u << (k % 8));
     cpu.set_vector(0x43, cpu.register_data(font, sizeof font));
-    std::memset(ega.planes[3], 0xFF, 28000);  // old colour 8 everywhere
+    for (uint32_t i = 0; i < 28000; ++i) ega.set_plane_byte(3, i, 0xFF);  // old colour 8 everywhere
     video_bios.set_cursor(24, 79);
     video_bios.write_char_attr('Q', 0x0C, 1);
     for (int k = 0; k < 14; ++k)
@@ -545,9 +546,9 @@ TEST_F(VideoTest, RenderMode10hThroughThePalette) {
     video_bios.set_mode(0x10);
     set_palette(1, 0x24);
     // Pixel (5, 7) value 1, pixel (6, 7) value 9, pixel (639, 349) value 15.
-    ega.planes[0][7 * 80] = 0x06;
-    ega.planes[3][7 * 80] = 0x02;
-    for (int p = 0; p < 4; ++p) ega.planes[p][27999] = 0x01;
+    ega.plane(0)[7 * 80] = 0x06;
+    ega.plane(3)[7 * 80] = 0x02;
+    for (int p = 0; p < 4; ++p) ega.plane(p)[27999] = 0x01;
     render_frame(frame, true);
     ASSERT_EQ(frame.width, 640);
     ASSERT_EQ(frame.height, 350);
@@ -655,6 +656,164 @@ TEST_F(VideoTest, FingerprintFollowsWhatTheScreenShows) {
     const uint64_t drawn = video_fingerprint();
     set_palette(2, 0x3F);
     EXPECT_NE(video_fingerprint(), drawn);
+}
+
+} // namespace
+} // namespace pc
+
+namespace pc {
+namespace {
+
+// The planes, latches and screen counter after some accesses.
+struct EgaState {
+    std::vector<uint32_t> cells;
+    uint8_t latch[4];
+    uint32_t generation;
+    bool operator==(const EgaState& o) const {
+        return cells == o.cells && std::memcmp(latch, o.latch, 4) == 0 && generation == o.generation;
+    }
+};
+
+EgaState ega_state() {
+    EgaState s{std::vector<uint32_t>(ega.cells, ega.cells + EGA_PLANE_SIZE), {}, ega.generation};
+    std::memcpy(s.latch, ega.latch, 4);
+    return s;
+}
+
+struct RunServiceTest : VideoTest {
+    uint32_t seed = 1;
+    uint8_t next() {
+        seed = seed * 1103515245u + 12345u;
+        return uint8_t(seed >> 16);
+    }
+    void pattern() {
+        for (uint32_t o = 0; o < EGA_PLANE_SIZE; ++o)
+            ega.cells[o] = uint32_t(next()) | uint32_t(next()) << 8 | uint32_t(next()) << 16 | uint32_t(next()) << 24;
+        for (auto& l : ega.latch) l = next();
+    }
+    // A write state drawn from every register the write path reads.
+    void random_registers() {
+        ega.seq[SEQ_MAP_MASK] = next() & 0x0F;
+        ega.gc[GC_SET_RESET] = next() & 0x0F;
+        ega.gc[GC_ENABLE_SET_RESET] = (next() & 1) ? next() & 0x0F : 0;
+        ega.gc[GC_DATA_ROTATE] = uint8_t((next() & 0x18) | ((next() & 3) == 0 ? next() & 7 : 0));
+        ega.gc[GC_MODE] = (next() & 3) == 0 ? next() & 3 : 0;
+        ega.gc[GC_BIT_MASK] = (next() & 1) ? 0xFF : next();
+    }
+};
+
+// Each run service gives the planes, latches and counter of the single
+// reads and writes it stands for, in every write state, for rows that
+// overlap, run backwards and wrap round the end of the planes.
+TEST_F(RunServiceTest, RunsEqualTheirSingleAccesses) {
+    struct Shape {
+        uint16_t offset;
+        uint32_t whole, rows;
+        int32_t stride;
+    };
+    const Shape shapes[] = {
+        {100, 0, 1, 0},      {2000, 3, 1, 0},    {26000, 5, 12, -80}, {30, 0, 9, -80}, {65533, 4, 1, 0},
+        {65500, 2, 3, 20},   {79, 1, 40, -80},   {500, 2, 4, 1},      {600, 6, 3, 0},  {10, 0, 3, -80},
+    };
+    for (int trial = 0; trial < 400; ++trial) {
+        random_registers();
+        const uint8_t state_seq = ega.seq[SEQ_MAP_MASK];
+        uint8_t state_gc[9];
+        std::memcpy(state_gc, ega.gc, 9);
+        const Shape& s = shapes[trial % (sizeof shapes / sizeof shapes[0])];
+        const int lead = (next() & 1) ? next() : -1;
+        const int tail = (next() & 1) ? next() : -1;
+        const uint32_t saved = seed;
+        pattern();
+        const uint32_t g0 = ega.generation;
+        // The single accesses.
+        uint16_t at = s.offset;
+        for (uint32_t k = 0; k < s.rows; ++k, at = uint16_t(at + s.stride)) {
+            uint16_t o = at;
+            if (lead >= 0) ega.read_write(o++, uint8_t(lead));
+            for (uint32_t i = 0; i < s.whole; ++i, ++o) {
+                ega.read(o);
+                ega.write(o, 0xFF);
+            }
+            if (tail >= 0) ega.read_write(o, uint8_t(tail));
+        }
+        const EgaState single = ega_state();
+        // The same through the services, from the same planes.
+        seed = saved;
+        pattern();
+        ega.generation = g0;
+        ega.read_write_span(s.offset, lead, s.whole, tail, s.rows, s.stride);
+        const EgaState span = ega_state();
+        seed = saved;
+        pattern();
+        ega.generation = g0;
+        ega.read_write_rows(s.offset, lead, s.whole, tail, s.rows, s.stride);
+        const EgaState rows = ega_state();
+        ASSERT_EQ(ega.seq[SEQ_MAP_MASK], state_seq);
+        ASSERT_EQ(std::memcmp(ega.gc, state_gc, 9), 0);
+        EXPECT_TRUE(span == single) << "trial " << trial;
+        EXPECT_TRUE(rows == single) << "trial " << trial;
+        if (HasFailure()) break;
+    }
+}
+
+// The display's port paths give the registers, windows and idle counting
+// of Cpu::out and Cpu::outw.
+TEST_F(RunServiceTest, RegisterPortPathsEqualOutAndOutw) {
+    struct Write {
+        bool pair;
+        uint16_t port;
+        uint8_t index, value;
+    };
+    const Write writes[] = {
+        {true, 0x3CE, GC_BIT_MASK, 0x3C}, {false, 0x3CF, 0, 0x3C},  {false, 0x3CF, 0, 0xFF},
+        {true, 0x3C4, SEQ_MAP_MASK, 0xF5}, {false, 0x3C5, 0, 0x05}, {true, 0x3CE, 0x0C, 0x11},
+        {false, 0x3CF, 0, 0x22},          {true, 0x3C4, 0x07, 0x01}, {false, 0x3C5, 0, 0x09},
+        {true, 0x3CE, GC_DATA_ROTATE, 0x10},
+    };
+    struct Seen {
+        uint8_t gc[9], seq[5], gc_index, seq_index;
+        uint64_t writes, now;
+        uint32_t idle;
+    };
+    auto run = [&](bool through_paths) {
+        boot(Adapter::Ega);
+        std::vector<Seen> seen;
+        for (const Write& w : writes) {
+            if (through_paths) {
+                if (w.pair) ega_register_pair_out(w.port, w.index, w.value);
+                else ega_register_data_out(w.port, w.value);
+            } else if (w.pair) {
+                cpu.outw(w.port, uint16_t(w.index | w.value << 8));
+            } else {
+                cpu.out(w.port, w.value);
+            }
+            Seen s{};
+            std::memcpy(s.gc, ega.gc, 9);
+            std::memcpy(s.seq, ega.seq, 5);
+            s.gc_index = ega.gc_index;
+            s.seq_index = ega.seq_index;
+            s.writes = ega.register_writes;
+            s.now = now_ns();
+            s.idle = cpu.idle_polls_;
+            seen.push_back(s);
+        }
+        return seen;
+    };
+    const std::vector<Seen> a = run(false), b = run(true);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(std::memcmp(a[i].gc, b[i].gc, 9), 0) << i;
+        EXPECT_EQ(std::memcmp(a[i].seq, b[i].seq, 5), 0) << i;
+        EXPECT_EQ(a[i].gc_index, b[i].gc_index) << i;
+        EXPECT_EQ(a[i].seq_index, b[i].seq_index) << i;
+        EXPECT_EQ(a[i].writes - a[0].writes, b[i].writes - b[0].writes) << i;
+        EXPECT_EQ(a[i].now, b[i].now) << i;
+        EXPECT_EQ(a[i].idle, b[i].idle) << i;
+    }
+    // One 16-bit write is one window: an index and value cost what a lone
+    // value does.
+    EXPECT_EQ(a[1].now - a[0].now, a[2].now - a[1].now);
 }
 
 } // namespace

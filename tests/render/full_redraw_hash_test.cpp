@@ -162,7 +162,7 @@ uint64_t planes_hash() {
     uint64_t h = 14695981039346656037ull;
     for (int p = 0; p < 4; ++p)
         for (uint32_t i = 0; i < pc::EGA_PLANE_SIZE; ++i) {
-            h ^= pc::ega.planes[p][i];
+            h ^= pc::ega.plane(p)[i];
             h *= 1099511628211ull;
         }
     return h;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "shell/loop_fixture.h"
+#include "support/ega_planes.h"
 
 namespace {
 
@@ -24,9 +25,7 @@ protected:
     }
     void move_to(int x, int y) { move(x - cursor.cursor_screen_x, y - cursor.cursor_screen_y); }
     static std::vector<uint8_t> top_rows() {
-        std::vector<uint8_t> v;
-        for (const auto& plane : pc::ega.planes) v.insert(v.end(), plane, plane + 14 * 80);
-        return v;
+        return ega_plane_bytes(14 * 80);
     }
 };
 
@@ -43,7 +42,7 @@ TEST_F(MenuLoop, ScrollLockHidesAndShowsTheButtons) {
     // No button pixels of colour 7 are left at the mode button.
     int lit = 0;
     for (int y = 0; y < 13; ++y)
-        for (int p = 0; p < 3; ++p) lit += pc::ega.planes[p][y * 80 + 39] == 0xFF;
+        for (int p = 0; p < 3; ++p) lit += pc::ega.plane(p)[y * 80 + 39] == 0xFF;
     EXPECT_LT(lit, 3 * 13);
     // With the buttons hidden the menu bar does nothing.
     move_to(320, 330);

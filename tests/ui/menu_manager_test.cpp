@@ -7,6 +7,7 @@
 #include "render/render.h"
 #include "ui/menu.h"
 #include "ui/ui_fixture.h"
+#include "support/ega_planes.h"
 
 namespace {
 
@@ -319,7 +320,7 @@ TEST_F(MenuManagerTest, CursorStaysInsideThePopupWhileItRuns) {
 }
 
 TEST_F(MenuManagerTest, NothingHappensOffTheButtonsHiddenBusyOrWithoutAMenu) {
-    const std::vector<uint8_t> screen(pc::ega.planes[0], pc::ega.planes[0] + 28000);
+    const std::vector<uint8_t> screen = ega_plane_bytes(28000, 1);
     struct Case {
         int16_t x, y;
         uint8_t state, editor, cursor_size;
@@ -342,7 +343,7 @@ TEST_F(MenuManagerTest, NothingHappensOffTheButtonsHiddenBusyOrWithoutAMenu) {
         EXPECT_EQ(ui.menu_manager_state, c.state) << c.x;
         EXPECT_EQ(cursor.cursor_screen_y, c.y) << c.x;
         EXPECT_TRUE(pushed().empty());
-        EXPECT_EQ(std::vector<uint8_t>(pc::ega.planes[0], pc::ega.planes[0] + 28000), screen) << c.x;
+        EXPECT_EQ(ega_plane_bytes(28000, 1), screen) << c.x;
     }
 }
 
@@ -361,8 +362,7 @@ TEST_F(MenuManagerTest, PopupLeavesTheScreenAsItFoundIt) {
     // The cursor is on the screen while the command loop polls.
     put_cursor(FUNCTIONS_X, BUTTON_Y);
     toggle_drawing_cursor();
-    std::vector<uint8_t> before;
-    for (const auto& plane : pc::ega.planes) before.insert(before.end(), plane, plane + 80 * 336);
+    const std::vector<uint8_t> before = ega_plane_bytes(80 * 336);
     to_row(5);
     press("Esc");
     poll_menu_bar();
@@ -371,8 +371,7 @@ TEST_F(MenuManagerTest, PopupLeavesTheScreenAsItFoundIt) {
     toggle_drawing_cursor();
     put_cursor(FUNCTIONS_X, BUTTON_Y);
     toggle_drawing_cursor();
-    std::vector<uint8_t> after;
-    for (const auto& plane : pc::ega.planes) after.insert(after.end(), plane, plane + 80 * 336);
+    const std::vector<uint8_t> after = ega_plane_bytes(80 * 336);
     EXPECT_EQ(after, before);
 }
 
@@ -404,7 +403,7 @@ struct RowColourSnoop : SnoopFrontEnd {
             for (int r = 1; r <= 16; ++r) {
                 const int x = 8 * (column + 17) + 7, y = 14 * r;
                 int v = 0;
-                for (int p = 0; p < 4; ++p) v |= ((pc::ega.planes[p][y * 80 + x / 8] >> (7 - x % 8)) & 1) << p;
+                for (int p = 0; p < 4; ++p) v |= ((pc::ega.plane(p)[y * 80 + x / 8] >> (7 - x % 8)) & 1) << p;
                 colours.push_back(v);
             }
             seen.push_back(colours);

@@ -8,6 +8,7 @@
 #include "pc/video.h"
 #include "ui/menu.h"
 #include "ui/ui_fixture.h"
+#include "support/ega_planes.h"
 
 namespace {
 
@@ -242,10 +243,10 @@ protected:
         reset_menu_state();
         // A picture in every plane, different in each byte.
         uint32_t v = 12345;
-        for (auto& plane : pc::ega.planes)
+        for (int p = 0; p < 4; ++p)
             for (uint32_t i = 0; i < pc::EGA_PLANE_SIZE; ++i) {
                 v = v * 1103515245u + 12345u;
-                plane[i] = uint8_t(v >> 16);
+                pc::ega.set_plane_byte(p, i, uint8_t(v >> 16));
             }
     }
     void open(uint8_t column, uint8_t rows, const MenuRecord* records) {
@@ -255,14 +256,12 @@ protected:
         open_popup_menu();
     }
     static std::vector<uint8_t> planes() {
-        std::vector<uint8_t> v;
-        for (const auto& plane : pc::ega.planes) v.insert(v.end(), plane, plane + pc::EGA_PLANE_SIZE);
-        return v;
+        return ega_plane_bytes(pc::EGA_PLANE_SIZE);
     }
     static int pixel(int x, int row_from_top) {
         int v = 0;
         for (int p = 0; p < 4; ++p)
-            v |= ((pc::ega.planes[p][row_from_top * 80 + x / 8] >> (7 - x % 8)) & 1) << p;
+            v |= ((pc::ega.plane(p)[row_from_top * 80 + x / 8] >> (7 - x % 8)) & 1) << p;
         return v;
     }
     // The colours in the pixels of one text cell.
@@ -303,7 +302,7 @@ TEST_F(MenuScreenTest, LargestPopupSavesSixteenRowsOfEveryPlane) {
     close_popup_menu();
     for (int p = 0; p < 4; ++p)
         for (int k = 0; k < 16 * 14; ++k)
-            for (int i = 0; i < 18; ++i) plane_rows.push_back(pc::ega.planes[p][(14 + k) * 80 + 11 + i]);
+            for (int i = 0; i < 18; ++i) plane_rows.push_back(pc::ega.plane(p)[(14 + k) * 80 + 11 + i]);
     ASSERT_EQ(plane_rows.size(), size_t(SAVE_UNDER_BUFFER_SIZE));
     EXPECT_EQ(0, std::memcmp(plane_rows.data(), save_under_buffer, SAVE_UNDER_BUFFER_SIZE));
 }
@@ -373,12 +372,12 @@ TEST_F(MenuScreenTest, ButtonsShownAndHiddenRestoreTheScreen) {
             for (int x = x0; x < x0 + 16; ++x) EXPECT_EQ(pixel(x, y) & 7, 7) << x << "," << y;
         // Row 13 and the pixels either side are untouched.
         for (int x = x0; x < x0 + 16; ++x)
-            EXPECT_EQ(pc::ega.planes[0][13 * 80 + x / 8], before[13 * 80 + x / 8]);
+            EXPECT_EQ(pc::ega.plane(0)[13 * 80 + x / 8], before[13 * 80 + x / 8]);
     }
     for (int p = 0; p < 4; ++p)
         for (int y = 0; y < 14; ++y)
             for (int b : {18, 21, 38, 41, 58, 61})
-                EXPECT_EQ(pc::ega.planes[p][y * 80 + b], before[p * pc::EGA_PLANE_SIZE + y * 80 + b]);
+                EXPECT_EQ(pc::ega.plane(p)[y * 80 + b], before[p * pc::EGA_PLANE_SIZE + y * 80 + b]);
     hide_menu_buttons();
     const std::vector<uint8_t> after = planes();
     for (int p = 0; p < 4; ++p)

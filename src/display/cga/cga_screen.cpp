@@ -31,6 +31,12 @@ void set_xor_mode() { display.xor_2bit = display.band_mode ? 0 : 1; }
 void set_replace_mode() { display.xor_2bit = 0; }
 
 void fill_span() { fill_span_2bit(); }
+void fill_span_rows(int16_t y1, int16_t y2) {
+    for (int y = y1; y <= y2; ++y) {
+        display.span_y = static_cast<int16_t>(y);
+        fill_span_2bit();
+    }
+}
 void begin_span_run() {}
 void end_span_run() {}
 void draw_vertical_line(int16_t x, int16_t y1, int16_t y2) { draw_vertical_line_2bit(x, y1, y2); }
