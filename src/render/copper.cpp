@@ -141,8 +141,12 @@ void draw_pad_shape(uint8_t variant, uint8_t pad_size, uint8_t pad_hole_size, ui
 
 void draw_pad_shape_at(uint8_t variant, int16_t X, int16_t Y, uint8_t pad_size, uint8_t pad_hole_size,
                        uint8_t colour) {
-    if (copper_layers_hidden()) return;
-    if (variant >= PAD_VARIANT_COUNT) return;
+    if (draw_pad_copper_at(variant, X, Y, pad_size)) draw_pad_hole_at(variant, X, Y, pad_size, pad_hole_size, colour);
+}
+
+bool draw_pad_copper_at(uint8_t variant, int16_t X, int16_t Y, uint8_t pad_size) {
+    if (copper_layers_hidden()) return false;
+    if (variant >= PAD_VARIANT_COUNT) return false;
     const int R = scale_size(pad_half_size(pad_size));
     display.pen_half_width = int16_t(R);
     auto rect = [](int x1, int x2, int y1, int y2) {
@@ -169,10 +173,30 @@ void draw_pad_shape_at(uint8_t variant, int16_t X, int16_t Y, uint8_t pad_size, 
     case 10: rect(X - R, X + R, Y - 4 * R, Y); disc(X, Y - 4 * R); break;
     case 11: rect(X, X + 4 * R, Y - R, Y + R); disc(X + 4 * R, Y); break;
     }
+    return true;
+}
+
+bool pad_hole_cleared(uint8_t variant, uint8_t pad_size) {
     const bool drilled = variant < 8 && (variant & 1) != 0;
-    if (drilled && R > 0 && settings.user_defaults.solder_resist_view != 1) {
-        set_erase_colour(colour);
-        display.pen_half_width = scale_size(pad_hole_size);
-        disc(X, Y);
+    return drilled && scale_size(pad_half_size(pad_size)) > 0 && settings.user_defaults.solder_resist_view != 1;
+}
+
+void draw_pad_hole_at(uint8_t variant, int16_t X, int16_t Y, uint8_t pad_size, uint8_t pad_hole_size,
+                      uint8_t colour) {
+    if (!pad_hole_cleared(variant, pad_size)) return;
+    set_erase_colour(colour);
+    display.pen_half_width = scale_size(pad_hole_size);
+    disc_at(X, Y);
+}
+
+PadReach pad_reach(uint8_t variant, uint8_t pad_size, uint8_t pad_hole_size) {
+    // Discs are drawn at most CIRCLE_MAX_RADIUS wide, never wider than R.
+    const int R = scale_size(pad_half_size(pad_size));
+    const int hole = std::min<int>(scale_size(pad_hole_size), CIRCLE_MAX_RADIUS);
+    switch (variant) {
+    case 0: case 1: case 2: case 3: return {R, R, hole};
+    case 4: case 5: return {R, 2 * R, hole};
+    case 6: case 7: return {2 * R, R, hole};
+    default: return {5 * R, 5 * R, hole};
     }
 }

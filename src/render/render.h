@@ -143,6 +143,19 @@ void draw_pad_shape(uint8_t variant, uint8_t pad_size, uint8_t pad_hole_size, ui
 // seg_x1, seg_y1), for callers that have them already.
 void draw_pad_shape_at(uint8_t variant, int16_t X, int16_t Y, uint8_t pad_size, uint8_t pad_hole_size,
                        uint8_t colour);
+// Its two steps: the copper of the shape (false when the copper layers are
+// hidden or the variant has no shape: then there is no hole either), and
+// the hole cleared in the colour (nothing when the shape has none).
+bool draw_pad_copper_at(uint8_t variant, int16_t X, int16_t Y, uint8_t pad_size);
+void draw_pad_hole_at(uint8_t variant, int16_t X, int16_t Y, uint8_t pad_size, uint8_t pad_hole_size,
+                      uint8_t colour);
+// Whether the shape has a hole that is cleared, and the pixels the copper
+// and the hole can reach from the centre (half-widths across x and y).
+bool pad_hole_cleared(uint8_t variant, uint8_t pad_size);
+struct PadReach {
+    int copper_x, copper_y, hole;
+};
+PadReach pad_reach(uint8_t variant, uint8_t pad_size, uint8_t pad_hole_size);
 
 // ---------------------------------------------------------------------------
 // Overlays

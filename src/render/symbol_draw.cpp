@@ -180,8 +180,73 @@ void draw_body_texts(const Placement& placement, uint8_t* p, unsigned count, Par
     }
 }
 
+// A pin that is drawn: its centre's pixels, shape and colour.
+struct PinToDraw {
+    int16_t x, y;
+    int16_t px, py;  // the centre in design units
+    uint8_t variant, size, hole, colour;
+};
+
+// The pins of a symbol are drawn shape by shape, each drilled one's hole
+// cleared after it.  Where no pin's copper reaches a hole cleared before
+// it, the same pixels come from all the copper first and then all the
+// holes: one change of the write state for the lot instead of two a pin.
+constexpr unsigned PIN_BATCH = 64;
+
+struct PixelBox {
+    int x1, y1, x2, y2;
+    bool meets(const PixelBox& o) const { return x1 <= o.x2 && o.x1 <= x2 && y1 <= o.y2 && o.y1 <= y2; }
+};
+
+bool holes_stay_clear(const PinToDraw* pins, unsigned n) {
+    PixelBox holes[PIN_BATCH];
+    unsigned hole_count = 0;
+    for (unsigned j = 0; j < n; ++j) {
+        const PinToDraw& p = pins[j];
+        const PadReach r = pad_reach(p.variant, p.size, p.hole);
+        // A pixel of margin on every side.
+        const PixelBox copper{p.x - r.copper_x - 1, p.y - r.copper_y - 1, p.x + r.copper_x + 1, p.y + r.copper_y + 1};
+        for (unsigned i = 0; i < hole_count; ++i)
+            if (copper.meets(holes[i])) return false;
+        if (pad_hole_cleared(p.variant, p.size))
+            holes[hole_count++] = {p.x - r.hole - 1, p.y - r.hole - 1, p.x + r.hole + 1, p.y + r.hole + 1};
+    }
+    return true;
+}
+
+void draw_pin(const PinToDraw& p, PartColour& part) {
+    part.select(p.colour);
+    display.seg_x1 = p.px;
+    display.seg_y1 = p.py;
+    draw_pad_shape_at(p.variant, p.x, p.y, p.size, p.hole, p.colour);
+    if (pad_variant_drilled(p.variant)) part.forget();
+}
+
+void draw_pins(const PinToDraw* pins, unsigned n, PartColour& part) {
+    if (n < 2 || !holes_stay_clear(pins, n)) {
+        for (unsigned i = 0; i < n; ++i) draw_pin(pins[i], part);
+        return;
+    }
+    bool copper[PIN_BATCH];
+    bool any_hole = false;
+    for (unsigned i = 0; i < n; ++i) {
+        const PinToDraw& p = pins[i];
+        part.select(p.colour);
+        display.seg_x1 = p.px;
+        display.seg_y1 = p.py;
+        copper[i] = draw_pad_copper_at(p.variant, p.x, p.y, p.size);
+        any_hole |= copper[i] && pad_hole_cleared(p.variant, p.size);
+    }
+    if (!any_hole) return;
+    for (unsigned i = 0; i < n; ++i)
+        if (copper[i]) draw_pad_hole_at(pins[i].variant, pins[i].x, pins[i].y, pins[i].size, pins[i].hole, pins[i].colour);
+    part.forget();
+}
+
 void draw_body_pins(const Placement& placement, uint8_t* p, unsigned count, uint8_t symbol_layer,
                     PartColour& part) {
+    PinToDraw pins[PIN_BATCH];
+    unsigned n = 0;
     for (unsigned i = 0; i < count; ++i, p += DefinitionPad::SIZE) {
         const DefinitionPad pin(p);
         if (pin.mark_c()) continue;
@@ -197,14 +262,15 @@ void draw_body_pins(const Placement& placement, uint8_t* p, unsigned count, uint
         const int y = transform_coordinate(at.y, view.view_origin_y);
         const int shape = 5 * (scale_size(pin.outside_size()) + settings.solder_resist_size);
         if (off_surface(x, y, x, y, std::max(shape, int(scale_size(pin.hole_size()))) + 2)) continue;
-        part.select(colour);
         uint8_t variant = pin.variant();
         if (render.placed_symbol_attr != 0) variant = rotate_pad_shape(variant, render.placed_symbol_attr);
-        display.seg_x1 = at.x;
-        display.seg_y1 = at.y;
-        draw_pad_shape_at(variant, x, y, pin.outside_size(), pin.hole_size(), colour);
-        if (pad_variant_drilled(variant)) part.forget();
+        if (n == PIN_BATCH) {
+            draw_pins(pins, n, part);
+            n = 0;
+        }
+        pins[n++] = {int16_t(x), int16_t(y), at.x, at.y, variant, pin.outside_size(), pin.hole_size(), colour};
     }
+    draw_pins(pins, n, part);
 }
 
 } // namespace

@@ -326,6 +326,37 @@ TEST_F(SymbolDrawing, PinsAfterADrillHoleAreDrawnNotErased) {
     EXPECT_EQ(ega_pixel(OX + 10, OY), 0);
 }
 
+TEST_F(SymbolDrawing, PinsDrawnOverAnEarlierHoleCoverIt) {
+    // D's hole at the origin, then C's square over its right half, then a
+    // drilled B apart: C covers what D's hole cleared, B's hole is clear,
+    // as pin by pin; and the same with the pins the other way round, where
+    // nothing covers D's hole.
+    const struct {
+        int c_x;
+        bool covered;
+    } cases[] = {{7, true}, {-40, false}};
+    for (const auto& c : cases) {
+        restart();
+        const Bytes body = BodyBuilder().pin(0, 0, 3, 6, 2).pin(c.c_x, 0, 2, 6, 0).pin(40, 0, 1, 4, 2).build();
+        place(body, OX, OY, 0);
+        for (const bool xor_form : {false, true}) {
+            if (xor_form) {
+                restart();
+                place(body, OX, OY, 0);
+                select(1);
+                xor_draw_item();
+            } else {
+                draw();
+            }
+            EXPECT_EQ(ega_pixel(OX + 1, OY), c.covered ? 3 : 0) << c.c_x << " xor " << xor_form;
+            EXPECT_EQ(ega_pixel(OX - 1, OY), 0) << c.c_x << " xor " << xor_form;  // left of C
+            EXPECT_EQ(ega_pixel(OX - 5, OY), 3) << c.c_x << " xor " << xor_form;  // D's copper
+            EXPECT_EQ(ega_pixel(OX + 40, OY), 0) << c.c_x << " xor " << xor_form;  // B's hole
+            EXPECT_EQ(ega_pixel(OX + 43, OY), 3) << c.c_x << " xor " << xor_form;
+        }
+    }
+}
+
 TEST_F(SymbolDrawing, DrawnWhereItIsPickedAndSnapped) {
     // A y word with a stray top bit: the pick, the pin snap and the picture
     // all read the same 13-bit origin.
