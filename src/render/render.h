@@ -32,7 +32,7 @@ struct SegmentPixels {
 // One design coordinate against an origin to a pixel at the current zoom:
 // the nearest pixel, an exact half going upwards (also for negative
 // differences); scale_fractional at ZOOM_FRACTIONAL.
-int16_t transform_coordinate(int16_t v, int16_t origin);
+inline int16_t transform_coordinate(int16_t v, int16_t origin);
 // seg_x1, seg_y1, seg_x2, seg_y2 from design units to pixels in place.
 SegmentPixels transform_segment();
 // The same after masking each word to its 13-bit position.
@@ -40,7 +40,23 @@ SegmentPixels transform_segment_masked();
 // v x raster_scale / 65536 to the nearest, halves away from zero.
 int16_t scale_fractional(int16_t v);
 // A half-width, radius or half-size in design units to pixels, truncated.
-uint8_t scale_size(uint8_t s);
+inline uint8_t scale_size(uint8_t s) {
+    if (view.zoom_shift == ZOOM_FRACTIONAL) return uint8_t((uint32_t(s) * raster_scale + 32768u) >> 16);
+    if (view.zoom_shift >= 8) return 0;
+    return uint8_t(s >> view.zoom_shift);
+}
+
+inline int16_t transform_coordinate(int16_t v, int16_t origin) {
+    int16_t d = int16_t(uint16_t(v) - uint16_t(origin));
+    uint16_t z = view.zoom_shift;
+    if (z == 0) return d;
+    if (z == ZOOM_FRACTIONAL) return scale_fractional(d);
+    if (z > 15) z = 15;
+    // z - 1 arithmetic shifts, then one more whose shifted-out bit is added:
+    // the nearest pixel with halves upwards, without 16-bit overflow.
+    int16_t t = int16_t(d >> (z - 1));
+    return int16_t((t >> 1) + (t & 1));
+}
 
 // ---------------------------------------------------------------------------
 // View commands
