@@ -58,10 +58,8 @@ inline void decode_write_path(const Ega& e, EgaWritePath& w) {
     w.map_mask = expand4(e.seq[SEQ_MAP_MASK]);
     w.select = w.bit_mask & w.map_mask;
     w.simple = w.mode == 0 && w.rotate == 0 && w.map_mask != 0 && (w.function == 2 || w.function == 3);
-    const uint32_t bits = (w.not_enable | w.set_value) & w.select;
     w.toggle = w.simple && w.function == 3;
-    w.or_bits = w.simple && !w.toggle ? bits : 0;
-    w.xor_bits = w.toggle ? bits : 0;
+    w.whole_bits = w.simple ? (w.not_enable | w.set_value) & w.select : 0;
 }
 
 // Data of the four planes before the function (not for mode 1).
@@ -95,50 +93,8 @@ struct ByteOp {
     uint32_t apply(uint32_t c) const { return ((c & keep) | set) ^ flip; }
 };
 
-// The rows of a latched span whose bytes OR (or XOR) fixed bits into their
-// cells; gives the latches of the last byte read.
-template <bool XOR>
-inline uint32_t or_xor_rows(uint32_t* cells, uint16_t offset, bool has_lead, uint32_t b_lead, uint32_t whole,
-                            uint32_t b_whole, bool has_tail, uint32_t b_tail, uint32_t rows, int32_t stride) {
-    const uint32_t width = uint32_t(has_lead) + whole + uint32_t(has_tail);
-    auto put = [](uint32_t& c, uint32_t b) {
-        if constexpr (XOR) c ^= b;
-        else c |= b;
-    };
-    uint32_t l = 0;
-    uint16_t at = offset;
-    for (uint32_t k = 0; k < rows; ++k, at = uint16_t(at + stride)) {
-        if (uint32_t(at) + width <= EGA_PLANE_SIZE) {
-            uint32_t* c = cells + at;
-            if (has_lead) {
-                l = *c;
-                put(*c++, b_lead);
-            }
-            if (whole > 0) {
-                l = c[whole - 1];
-                for (uint32_t i = 0; i < whole; ++i) put(c[i], b_whole);
-            }
-            if (has_tail) {
-                l = c[whole];
-                put(c[whole], b_tail);
-            }
-        } else {
-            uint16_t o = at;
-            auto step = [&](uint32_t b) {
-                l = cells[o];
-                put(cells[o], b);
-                o = uint16_t(o + 1);
-            };
-            if (has_lead) step(b_lead);
-            for (uint32_t i = 0; i < whole; ++i) step(b_whole);
-            if (has_tail) step(b_tail);
-        }
-    }
-    return l;
-}
-
 inline ByteOp byte_op(const EgaWritePath& w, uint32_t d) {
-    const uint32_t sel = w.bit_mask & w.map_mask;
+    const uint32_t sel = w.select;
     switch (w.function) {
     case 1: return {~(~d & sel), 0, 0};
     case 2: return {~0u, d & sel, 0};
@@ -235,20 +191,6 @@ void Ega::read_write_span(uint16_t offset, int lead, uint32_t whole, int tail, u
         if (w.map_mask) generation += width * rows;
         return;
     }
-    if (w.mode == 0 && w.rotate == 0 && (w.function == 2 || w.function == 3)) {
-        // The usual drawing state: the pixels of each byte set (OR) or
-        // toggled (XOR) in the planes selected.
-        const uint32_t sel = w.bit_mask & w.map_mask;
-        auto bits = [&](uint8_t v) { return (((v * 0x01010101u) & w.not_enable) | w.set_value) & sel; };
-        const uint32_t b_lead = lead >= 0 ? bits(uint8_t(lead)) : 0, b_whole = bits(0xFF),
-                       b_tail = tail >= 0 ? bits(uint8_t(tail)) : 0;
-        const uint32_t l = w.function == 2
-                               ? or_xor_rows<false>(cells, offset, lead >= 0, b_lead, whole, b_whole, tail >= 0, b_tail, rows, stride)
-                               : or_xor_rows<true>(cells, offset, lead >= 0, b_lead, whole, b_whole, tail >= 0, b_tail, rows, stride);
-        load_latches(latch, l);
-        generation += width * rows;
-        return;
-    }
     const ByteOp whole_op = byte_op(w, path_data(w, 0xFF));
     const ByteOp lead_op = lead >= 0 ? byte_op(w, path_data(w, uint8_t(lead))) : whole_op;
     const ByteOp tail_op = tail >= 0 ? byte_op(w, path_data(w, uint8_t(tail))) : whole_op;
@@ -330,15 +272,6 @@ bool Ega::write_port_changes_nothing(uint16_t port, uint8_t value) const {
     case 0x3CF: return gc_index >= sizeof gc || gc[gc_index] == value;
     default: return false;
     }
-}
-
-bool Ega::write_pair_changes_nothing(uint16_t port, uint8_t index, uint8_t value) const {
-    if (port == 0x3C4) {
-        const uint8_t i = index & 0x07;
-        return i >= sizeof seq || seq[i] == (i == SEQ_MAP_MASK ? uint8_t(value & 0x0F) : value);
-    }
-    const uint8_t i = index & 0x0F;
-    return i >= sizeof gc || gc[i] == value;
 }
 
 uint8_t Ega::read_port(uint16_t port) {

@@ -48,11 +48,12 @@ struct EgaWritePath {
     uint32_t map_mask = 0;
     // The usual drawing states (write mode 0 without rotation, some plane
     // written, function OR or XOR): a byte's data bits in the planes and
-    // pixels selected are ORed in (or_bits) or XORed in (xor_bits), the
-    // other one 0.  simple is false in every other state.
+    // pixels selected are ORed in, or XORed in when toggle is set;
+    // whole_bits are those of the data byte 0xFF.  simple is false (and
+    // whole_bits 0) in every other state.
     bool simple = false;
-    bool toggle = false;                 // simple, with XOR
-    uint32_t or_bits = 0, xor_bits = 0;  // for the data byte 0xFF
+    bool toggle = false;
+    uint32_t whole_bits = 0;
     uint32_t select = 0;                 // bit mask and map mask
 };
 
@@ -147,7 +148,7 @@ struct Ega {
         };
         const uint32_t b_lead = lead >= 0 ? bits(uint8_t(lead)) : 0;
         const uint32_t b_tail = tail >= 0 ? bits(uint8_t(tail)) : 0;
-        const uint32_t b_whole = w.or_bits | w.xor_bits;
+        const uint32_t b_whole = w.whole_bits;
         auto put = [toggle](uint32_t& cell, uint32_t b) { cell = toggle ? cell ^ b : cell | b; };
         uint32_t l = 0;
         uint32_t* c = cells + offset;
@@ -185,7 +186,14 @@ struct Ega {
     bool write_port_changes_nothing(uint16_t port, uint8_t value) const;
     // The same for an index written to port (3C4h or 3CEh) and value to
     // the data port after it.
-    bool write_pair_changes_nothing(uint16_t port, uint8_t index, uint8_t value) const;
+    bool write_pair_changes_nothing(uint16_t port, uint8_t index, uint8_t value) const {
+        if (port == 0x3C4) {
+            const uint8_t i = index & 0x07;
+            return i >= sizeof seq || seq[i] == (i == SEQ_MAP_MASK ? uint8_t(value & 0x0F) : value);
+        }
+        const uint8_t i = index & 0x0F;
+        return i >= sizeof gc || gc[i] == value;
+    }
     void reset_attr_flipflop() { attr_flipflop_data = false; }
     bool palette_address_source() const { return attr_address & 0x20; }
 
@@ -340,14 +348,7 @@ inline void ega_register_pair_out(uint16_t port, uint8_t index, uint8_t value) {
         cpu.outw(port, uint16_t(index | value << 8));
         return;
     }
-    bool quiet;
-    if (port == 0x3C4) {
-        const uint8_t i = index & 0x07;
-        quiet = i >= sizeof ega.seq || ega.seq[i] == (i == SEQ_MAP_MASK ? uint8_t(value & 0x0F) : value);
-    } else {
-        const uint8_t i = index & 0x0F;
-        quiet = i >= sizeof ega.gc || ega.gc[i] == value;
-    }
+    const bool quiet = ega.write_pair_changes_nothing(port, index, value);
     if (quiet) cpu.window_();
     else cpu.window();
     ++ega.register_writes;
