@@ -10,13 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
-#include <utility>
 
 #include "block/block.h"
 #include "database/database.h"
 #include "database/definitions.h"
 #include "display/display.h"
+#include "common/bench_machine.h"
 #include "common/full_design.h"
 #include "pc/machine.h"
 #include "pc/printer.h"
@@ -29,61 +28,16 @@
 
 namespace {
 
-// A dual-in-line outline: a frame of 4 segments and a notch, the reference
-// and value texts, and 16 pins on a 100-unit pitch.
-uint16_t build_body(uint8_t* b) {
-    uint8_t* p = b + DEFINITION_HEADER_SIZE;
-    auto track = [&](std::initializer_list<std::pair<int16_t, int16_t>> points) {
-        *p++ = uint8_t(points.size() - 1);
-        *p++ = 0;
-        for (auto [x, y] : points) {
-            store_le16(p, uint16_t(x));
-            store_le16(p + 2, uint16_t(y));
-            p[4] = 4;
-            p += 5;
-        }
-    };
-    track({{-60, -400}, {60, -400}, {60, 400}, {-60, 400}, {-60, -400}});
-    track({{-20, 400}, {0, 380}, {20, 400}});
-    auto text = [&](int16_t x, int16_t y, const char* s) {
-        const uint8_t n = uint8_t(std::strlen(s));
-        *p++ = n;
-        store_le16(p, uint16_t(x));
-        store_le16(p + 2, uint16_t(y));
-        p[4] = 0x41;
-        p[5] = 0;
-        std::memcpy(p + 6, s, n);
-        p += 6 + n;
-    };
-    text(-40, 450, "U1");
-    text(-40, -480, "7400");
-    const uint16_t pins_at = uint16_t(p - b);
-    for (int k = 0; k < 16; ++k) {
-        store_le16(p, uint16_t(k < 8 ? -150 : 150));
-        store_le16(p + 2, uint16_t(-350 + 100 * (k % 8)));
-        p[4] = uint8_t(k == 0 ? 3 : 1);  // pin 1 square, the others round, drilled
-        p[5] = 25;
-        p[6] = 10;
-        p += 7;
-    }
-    store_le16(b, 2);
-    store_le16(b + 2, 2);
-    store_le16(b + 4, 16);
-    store_le16(b + 6, pins_at);
-    return uint16_t(p - b);
-}
-
+// 20 definitions of a dual-in-line outline with its reference and value
+// texts and 16 pins, and 1500 symbols of them in rows.
 void add_symbols() {
+    static const bench::BodyText texts[] = {{-40, 450, 0x41, 0, "U1"}, {-40, -480, 0x41, 0, "7400"}};
     uint8_t body[600];
-    const uint16_t length = build_body(body);
+    const uint16_t length = bench::build_dip_body(body, {400, texts, 2, 16, false});
     for (int i = 0; i < 20; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "DIP%d", i);
-        set_symbol_name_key(name, std::strlen(name));
-        uint16_t row = 0;
-        find_or_add_definition_name(row);
-        ++db.definition_count;
-        load_definition_body(row, body, length);
+        bench::add_definition(name, body, length);
     }
     for (int s = 0; s < 1500; ++s) {
         const uint16_t x = uint16_t(200 + (s % 50) * 155);
@@ -95,21 +49,11 @@ void add_symbols() {
 }
 
 void prepare() {
-    pc::MachineConfig config;
-    config.mouse_installed = false;
-    pc::reset_machine(config);
-    reset_display_state();
-    restore_screen_surface();
-    build_circle_tables();
-    set_graphics_mode();
-    reset_write_state();
-    reset_settings();
+    bench::fresh_drawing_screen();
     reset_ui_state();
-    reset_text_state();
     reset_print_state();
     shell = ShellState{};
     block = BlockState{};
-    render = RenderState{};
     settings.layer_display[2] = 1;
     settings.layer_display[5] = 2;
     settings.user_defaults.display_flags = 0x40;  // the design border
