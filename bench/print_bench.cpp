@@ -5,7 +5,6 @@
 // bytes sent; the stream must not change with any speed-up.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -1,61 +1,33 @@
 // designer-ega headless from a script: a track in a block printed through
 // the block prompt (d with the USER DEFAULTS screen, L for the page
 // printer), the bytes caught in a print file and decoded by print-decoder.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
+#include "e2e_harness.h"
 
 namespace {
 
-class PrintProgram : public ::testing::Test {
+class PrintProgram : public e2e::ProgramRun {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("vortel-print-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    int run(const std::string& script) {
-        std::ofstream(dir / "script.txt") << script;
-        const std::string cmd = "cd '" + dir.string() + "' && '" VORTEL_BINARY_DIR
-                                "/designer-ega' --headless --printer print.prn --script script.txt 2> stderr.txt";
-        const int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::vector<uint8_t> print_file() const {
-        std::ifstream in(dir / "print.prn", std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-    }
+    int run(const std::string& script) { return ProgramRun::run("designer-ega", script, "--printer print.prn"); }
+    std::vector<uint8_t> print_file() const { return bytes("print.prn"); }
+    // The decoder's first line of output on the printed file.
     std::string decode() const {
         const std::string cmd = "cd '" + dir.string() + "' && '" VORTEL_BINARY_DIR
                                 "/print-decoder' print.prn page.png > decoded.txt 2>&1";
         if (std::system(cmd.c_str()) != 0) return "(refused)";
-        std::ifstream in(dir / "decoded.txt");
-        std::string line;
-        std::getline(in, line);
-        return line;
+        const std::vector<std::string> lines = dump("decoded.txt");
+        return lines.empty() ? std::string() : lines[0];
     }
     std::string row(const char* name, size_t n) const {
-        std::ifstream in(dir / name, std::ios::binary);
-        std::string line;
-        for (size_t i = 0; i <= n && std::getline(in, line); ++i) {
-        }
-        return line;
+        const std::vector<std::string> rows = dump(name);
+        return n < rows.size() ? rows[n] : std::string();
     }
-
-    fs::path dir;
 };
 
 // The layout mode, a track of two points, and a box around it at the

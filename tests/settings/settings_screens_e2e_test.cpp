@@ -1,39 +1,14 @@
 // designer-ega headless from a script: Shift+F2 and Shift+F1 open the two
 // settings screens from the command loop, their changes outlive Esc, option
 // A keeps them in USER.DEF across the next mode entry and the others do not.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "e2e_harness.h"
 #include "settings/settings.h"
 
-namespace fs = std::filesystem;
-
 namespace {
-
-std::string read_text(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::vector<std::string> lines_of(const std::string& s) {
-    std::vector<std::string> out;
-    std::stringstream ss(s);
-    std::string line;
-    while (std::getline(ss, line)) out.push_back(line);
-    return out;
-}
 
 std::string spaces(size_t n) { return std::string(n, ' '); }
 
@@ -42,34 +17,16 @@ constexpr const char* OPEN_DRAWING_DEFAULTS = "press LShift\ntap F1\nrelease LSh
 // The full block (code 0xDB) in UTF-8.
 constexpr const char* BLOCK = "\u2588";
 
-class SettingsScreensRun : public ::testing::Test {
+class SettingsScreensRun : public e2e::ProgramRun {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("vortel-settings-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    int run(const std::string& script) {
-        std::ofstream(dir / "script.txt") << script;
-        const std::string cmd = "cd '" + dir.string() + "' && '" VORTEL_BINARY_DIR
-                                "/designer-ega' --headless --script script.txt 2> stderr.txt";
-        const int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    int run(const std::string& script) { return ProgramRun::run("designer-ega", script); }
+    // The 25 rows of a text dump (empty ones where it is short).
     std::vector<std::string> dump(const char* name) const {
-        std::vector<std::string> rows = lines_of(read_text(dir / name));
+        std::vector<std::string> rows = ProgramRun::dump(name);
         rows.resize(25);
         return rows;
     }
-    std::vector<uint8_t> user_def() const {
-        std::ifstream f(dir / "USER.DEF", std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
-    }
-
-    fs::path dir;
+    std::vector<uint8_t> user_def() const { return bytes("USER.DEF"); }
 };
 
 TEST_F(SettingsScreensRun, UserDefaultsChangesStayAfterEscAndOnlySavedOnesOutliveAModeEntry) {
@@ -89,7 +46,7 @@ TEST_F(SettingsScreensRun, UserDefaultsChangesStayAfterEscAndOnlySavedOnesOutliv
                                "textdump menu.txt\n"
                                "tap 1\nwait 1s\n" +
                                OPEN_USER_DEFAULTS + "textdump reloaded.txt\n";
-    ASSERT_EQ(run(script), 0) << read_text(dir / "stderr.txt");
+    ASSERT_EQ(run(script), 0) << errors();
 
     const std::vector<std::string> first = dump("first.txt");
     EXPECT_EQ(first[1], spaces(26) + "\u2551USER DEFAULTS SCREEN\u2551");
@@ -135,7 +92,7 @@ TEST_F(SettingsScreensRun, DrawingDefaultsMarkerAndValuesOutliveLeaving) {
                                "tap Esc\nwait 1s\n"
                                "textdump view.txt\n" +
                                OPEN_DRAWING_DEFAULTS + "textdump again.txt\n";
-    ASSERT_EQ(run(script), 0) << read_text(dir / "stderr.txt");
+    ASSERT_EQ(run(script), 0) << errors();
 
     const std::vector<std::string> first = dump("first.txt");
     EXPECT_EQ(first[1], spaces(28) + "\u2551DRAWING DEFAULTS SCREEN\u2551");
