@@ -16,6 +16,7 @@
 #include "filing/design_invariants.h"
 #include "filing/filing.h"
 #include "filing/shared_operations.h"
+#include "support/design_items.h"
 #include "support/temp_directory.h"
 #include "ui/ui_fixture.h"
 
@@ -67,36 +68,14 @@ protected:
     // -- building a design ---------------------------------------------------
 
     static void add_track(std::initializer_list<std::array<uint16_t, 3>> points, uint8_t extra = 0) {
-        ASSERT_TRUE(append_track(uint8_t(points.size() + extra)));
-        TrackIndexEntry e = current_track();
-        unsigned i = 0;
-        for (const auto& p : points) {
-            TrackPoint tp = track_point(e, i++);
-            store_le16(tp.bytes(), p[0]);
-            store_le16(tp.bytes() + 2, p[1]);
-            tp.bytes()[4] = uint8_t(p[2]);
-        }
-        e.set_count(uint8_t(points.size()));
+        design_items::add_track(points, extra);
     }
-    static void add_pad(uint16_t x, uint16_t y, uint8_t flags) {
-        ASSERT_TRUE(append_pad(x, y, flags));
-    }
+    static void add_pad(uint16_t x, uint16_t y, uint8_t flags) { design_items::add_pad(x, y, flags); }
     static void add_text(uint16_t x, uint16_t y, uint8_t attr, const std::string& chars, uint8_t extra = 0) {
-        ASSERT_TRUE(append_text(x, y, attr, uint8_t(chars.size() + extra)));
-        TextRecord t = current_text();
-        std::memcpy(text_chars(t), chars.data(), chars.size());
-        t.set_length(uint8_t(chars.size()));
+        design_items::add_text(x, y, attr, chars, extra);
     }
-    // A definition row for name with body, or the row it already has.
     static uint16_t add_definition(const std::string& name, const std::vector<uint8_t>& body) {
-        set_symbol_name_key(name.data(), name.size());
-        uint16_t row = 0;
-        EXPECT_TRUE(find_or_add_definition_name(row));
-        if (row > db.definition_count) {
-            EXPECT_EQ(load_definition_body(row, body.data(), uint16_t(body.size())), BodyLoad::loaded);
-            ++db.definition_count;
-        }
-        return row;
+        return design_items::add_definition(name, body);
     }
     static void add_symbol(uint16_t x, uint16_t y, uint16_t row, uint8_t orient, const std::string& text) {
         ASSERT_TRUE(append_symbol(x, y, row, orient, uint8_t(text.empty() ? 1 : text.size())));

@@ -15,6 +15,7 @@
 #include "filing/library_fixture.h"
 #include "filing/library_maintenance.h"
 #include "filing/shared_operations.h"
+#include "support/design_items.h"
 
 // The last error number before any error.
 inline constexpr uint8_t NO_ERROR_SHOWN = 6;
@@ -22,38 +23,10 @@ inline constexpr uint8_t NO_ERROR_SHOWN = 6;
 // Items of the design, built record by record.
 namespace design {
 
-// A track of the given points (x, y, attribute).
-inline void add_track(std::initializer_list<std::array<uint16_t, 3>> points) {
-    ASSERT_TRUE(append_track(uint8_t(points.size() == 0 ? 1 : points.size())));
-    TrackIndexEntry e = current_track();
-    unsigned i = 0;
-    for (const auto& p : points) {
-        TrackPoint tp = track_point(e, i++);
-        store_le16(tp.bytes(), p[0]);
-        store_le16(tp.bytes() + 2, p[1]);
-        tp.bytes()[4] = uint8_t(p[2]);
-    }
-    e.set_count(uint8_t(points.size()));
-}
-inline void add_pad(uint16_t x_word, uint16_t y_word, uint8_t flags) {
-    ASSERT_TRUE(append_pad(x_word, y_word, flags));
-}
-inline void add_text(uint16_t x_word, uint16_t y_word, uint8_t attr, const std::string& chars) {
-    ASSERT_TRUE(append_text(x_word, y_word, attr, uint8_t(chars.size())));
-    TextRecord t = current_text();
-    std::memcpy(text_chars(t), chars.data(), chars.size());
-    t.set_length(uint8_t(chars.size()));
-}
-inline uint16_t add_definition(const std::string& name, const Bytes& body) {
-    set_symbol_name_key(name.data(), name.size());
-    uint16_t row = 0;
-    EXPECT_TRUE(find_or_add_definition_name(row));
-    if (row > db.definition_count) {
-        EXPECT_EQ(load_definition_body(row, body.data(), uint16_t(body.size())), BodyLoad::loaded);
-        ++db.definition_count;
-    }
-    return row;
-}
+using design_items::add_definition;
+using design_items::add_pad;
+using design_items::add_text;
+using design_items::add_track;
 inline void add_symbol(uint16_t x, uint16_t y, uint16_t row) {
     ASSERT_TRUE(append_symbol(x, y, row, 0, 1));
 }
