@@ -74,16 +74,6 @@ uint16_t& block_first_of(ItemKind kind) {
     return block.block_first_symbol;
 }
 
-uint16_t count_of_kind(ItemKind kind) {
-    switch (kind) {
-    case ItemKind::track: return db.track_count;
-    case ItemKind::pad: return db.pad_count;
-    case ItemKind::text: return db.text_count;
-    case ItemKind::symbol: break;
-    }
-    return db.symbol_count;
-}
-
 uint8_t option_of(ItemKind kind) {
     switch (kind) {
     case ItemKind::track: return BLOCK_TRACKS;
@@ -193,7 +183,7 @@ bool move_item_to_end(ItemKind kind, uint16_t n) {
 
 // One kind's selection; false after message 8.
 bool select_kind(ItemKind kind) {
-    const uint16_t count = count_of_kind(kind);
+    const uint16_t count = item_count(kind);
     uint16_t& first = block_first_of(kind);
     first = uint16_t(count + 1);
     if (count == 0 || !(settings.user_defaults.block_options & option_of(kind))) return true;

@@ -151,6 +151,8 @@ uint8_t saturating_capacity(unsigned a, unsigned b) {
 
 } // namespace
 
+uint16_t item_count(ItemKind kind) { return count_of(kind); }
+
 bool has_record_room(ItemKind kind) { return record_area(kind).has_room(record_size(kind)); }
 
 bool has_data_room(ItemKind kind, unsigned data_slots) {

@@ -133,6 +133,8 @@ DesignArea data_area(ItemKind kind);
 // Bytes of one record, and of one data slot (points 5, characters 1).
 uint16_t record_size(ItemKind kind);
 uint16_t slot_size(ItemKind kind);
+// The number of items of a kind.
+uint16_t item_count(ItemKind kind);
 
 // ---------------------------------------------------------------------------
 // Records by number (1-based) and by area offset.
