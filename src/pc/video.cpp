@@ -252,25 +252,9 @@ void Ega::write_port(uint16_t port, uint8_t value) {
         break;
     case 0x3C4: seq_index = value & 0x07; break;
     case 0x3C5:
-        if (seq_index < sizeof seq) seq[seq_index] = seq_index == SEQ_MAP_MASK ? uint8_t(value & 0x0F) : value;
-        break;
+    case 0x3CF: write_data_register_(port, value); break;
     case 0x3CE: gc_index = value & 0x0F; break;
-    case 0x3CF:
-        if (gc_index < sizeof gc) gc[gc_index] = value;
-        break;
     default: break;  // misc output, CRTC, feature control: not modelled
-    }
-}
-
-bool Ega::write_port_changes_nothing(uint16_t port, uint8_t value) const {
-    switch (port) {
-    case 0x3C4:
-    case 0x3CE: return true;
-    case 0x3C5:
-        if (seq_index >= sizeof seq) return true;
-        return seq[seq_index] == (seq_index == SEQ_MAP_MASK ? uint8_t(value & 0x0F) : value);
-    case 0x3CF: return gc_index >= sizeof gc || gc[gc_index] == value;
-    default: return false;
     }
 }
 

@@ -183,7 +183,25 @@ struct Ega {
     // every register as it is: an index write, or a data write of the value
     // the register already holds.  (A waiting loop that selects its drawing
     // colour on every pass writes such values.)
-    bool write_port_changes_nothing(uint16_t port, uint8_t value) const;
+    // A data port's (3C5h, 3CFh) value into the register its index selects.
+    void write_data_register_(uint16_t port, uint8_t value) {
+        if (port == 0x3CF) {
+            if (gc_index < sizeof gc) gc[gc_index] = value;
+        } else if (seq_index < sizeof seq) {
+            seq[seq_index] = seq_index == SEQ_MAP_MASK ? uint8_t(value & 0x0F) : value;
+        }
+    }
+    bool write_port_changes_nothing(uint16_t port, uint8_t value) const {
+        switch (port) {
+        case 0x3C4:
+        case 0x3CE: return true;
+        case 0x3C5:
+            if (seq_index >= sizeof seq) return true;
+            return seq[seq_index] == (seq_index == SEQ_MAP_MASK ? uint8_t(value & 0x0F) : value);
+        case 0x3CF: return gc_index >= sizeof gc || gc[gc_index] == value;
+        default: return false;
+        }
+    }
     // The same for an index written to port (3C4h or 3CEh) and value to
     // the data port after it.
     bool write_pair_changes_nothing(uint16_t port, uint8_t index, uint8_t value) const {
@@ -313,21 +331,6 @@ extern Adapter adapter;
 // Cpu::out of a value to the EGA's sequencer or graphics controller data
 // port (3C5h, 3CFh), and Cpu::outw of an index and its register's value to
 // their index ports (3C4h, 3CEh): the same accesses, each one window.
-namespace detail {
-// The register a data port (3C5h, 3CFh) reaches under its index, or null.
-inline uint8_t* ega_data_register(uint16_t port) {
-    if (port == 0x3CF) return ega.gc_index < sizeof ega.gc ? &ega.gc[ega.gc_index] : nullptr;
-    return ega.seq_index < sizeof ega.seq ? &ega.seq[ega.seq_index] : nullptr;
-}
-// What a data port keeps of a value.
-inline uint8_t ega_data_kept(uint16_t port, uint8_t value) {
-    return port == 0x3C5 && ega.seq_index == SEQ_MAP_MASK ? uint8_t(value & 0x0F) : value;
-}
-inline void ega_data_write(uint16_t port, uint8_t value) {
-    ++ega.register_writes;
-    if (uint8_t* r = ega_data_register(port)) *r = ega_data_kept(port, value);
-}
-} // namespace detail
 
 inline void ega_register_data_out(uint16_t port, uint8_t value) {
     if (adapter != Adapter::Ega) {
@@ -335,12 +338,12 @@ inline void ega_register_data_out(uint16_t port, uint8_t value) {
         return;
     }
     // A write that changes nothing neither ends nor extends a run of polls.
-    const uint8_t* r = detail::ega_data_register(port);
-    if (r == nullptr || *r == detail::ega_data_kept(port, value)) cpu.window_();
+    if (ega.write_port_changes_nothing(port, value)) cpu.window_();
     else cpu.window();
     // An interrupt delivered at the window may have moved the index: the
     // write goes where the index then stands.
-    detail::ega_data_write(port, value);
+    ++ega.register_writes;
+    ega.write_data_register_(port, value);
 }
 
 inline void ega_register_pair_out(uint16_t port, uint8_t index, uint8_t value) {
@@ -354,7 +357,8 @@ inline void ega_register_pair_out(uint16_t port, uint8_t index, uint8_t value) {
     ++ega.register_writes;
     if (port == 0x3C4) ega.seq_index = index & 0x07;
     else ega.gc_index = index & 0x0F;
-    detail::ega_data_write(uint16_t(port + 1), value);
+    ++ega.register_writes;
+    ega.write_data_register_(uint16_t(port + 1), value);
 }
 
 
