@@ -42,6 +42,15 @@ uint8_t pad_half_size(uint8_t pad_size) {
     return uint8_t(h);
 }
 
+// R in pixels for a shape.  A shape with round parts is drawn whole at the
+// largest radius the discs have, so that its straight body is as wide as
+// its round ends; the shapes made of rectangles alone keep their full size.
+int shape_half_size(uint8_t variant, uint8_t pad_size) {
+    const int R = scale_size(pad_half_size(pad_size));
+    const bool rectangles_only = variant == 2 || variant == 3 || variant == 4 || variant == 6;
+    return rectangles_only ? R : std::min(R, CIRCLE_MAX_RADIUS);
+}
+
 // A track point's pixels, as transform_segment_masked gives them.
 struct PointPixels {
     int16_t x, y;
@@ -147,7 +156,7 @@ void draw_pad_shape_at(uint8_t variant, int16_t X, int16_t Y, uint8_t pad_size, 
 bool draw_pad_copper_at(uint8_t variant, int16_t X, int16_t Y, uint8_t pad_size) {
     if (copper_layers_hidden()) return false;
     if (variant >= PAD_VARIANT_COUNT) return false;
-    const int R = scale_size(pad_half_size(pad_size));
+    const int R = shape_half_size(variant, pad_size);
     display.pen_half_width = int16_t(R);
     auto rect = [](int x1, int x2, int y1, int y2) {
         fill_rect(int16_t(x1), int16_t(x2), int16_t(y1), int16_t(y2));
@@ -191,7 +200,7 @@ void draw_pad_hole_at(uint8_t variant, int16_t X, int16_t Y, uint8_t pad_size, u
 
 PadReach pad_reach(uint8_t variant, uint8_t pad_size, uint8_t pad_hole_size) {
     // Discs are drawn at most CIRCLE_MAX_RADIUS wide, never wider than R.
-    const int R = scale_size(pad_half_size(pad_size));
+    const int R = shape_half_size(variant, pad_size);
     const int hole = std::min<int>(scale_size(pad_hole_size), CIRCLE_MAX_RADIUS);
     switch (variant) {
     case 0: case 1: case 2: case 3: return {R, R, hole};

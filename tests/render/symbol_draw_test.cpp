@@ -2,6 +2,7 @@
 // against checked pixels, the colours and layers of their parts, mark-C
 // and single-layer pins, the pads-only view, the lift protocol, the
 // origin's 13-bit coordinates and the place of symbols in the full redraw.
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -409,4 +410,61 @@ TEST_F(SymbolDrawing, PartsThatReachIntoTheAreaAreStillDrawn) {
     EXPECT_EQ(ega_pixel(41, 100), 0);
     EXPECT_EQ(ega_pixel(20, 200), 0);  // the hole clears the track under it
     EXPECT_EQ(ega_pixel(21, 200), 3);
+}
+
+TEST_F(SymbolDrawing, LargestPinsInTheSolderResistViewHaveEndsAsWideAsTheBody) {
+    // A pin of half-size 131 grows by 4 in the solder-resist view, past the
+    // largest disc (radius 131): its body is drawn no wider than its ends.
+    constexpr int LARGEST = 131;
+    struct Case {
+        uint8_t variant;
+        int x, y;        // the pin's pixel
+        int dx, dy;      // the way to the tip of the round end measured
+        int body_line;   // a row (dy != 0) or column (dx != 0) across the body
+    };
+    const Case cases[] = {
+        {5, 320, 60, 0, 1, 60},      // F: its upper end
+        {7, 320, 168, 1, 0, 320},    // H: its right end
+        {8, 320, -400, 0, 1, 0},     // I: up
+        {9, 740, 168, -1, 0, 639},   // J: left
+        {10, 320, 735, 0, -1, 335},  // K: down
+        {11, -100, 168, 1, 0, 0},    // L: right
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "variant " << char('A' + c.variant));
+        auto picture = [&](uint8_t allowance) {
+            restart();
+            settings.user_defaults.pads_only = 1;
+            settings.user_defaults.solder_resist_view = 1;
+            settings.solder_resist_size = allowance;
+            unit_view(int16_t(4000 - c.x), int16_t(4000 - c.y));
+            place(BodyBuilder().pin(0, 0, c.variant, LARGEST, 20).build(), 4000, 4000, 0);
+            draw();
+            return lit_any();
+        };
+        const Pixels drawn = picture(4);
+        ASSERT_FALSE(drawn.empty());
+        // Along the axis: the tip; across it: the extent of the pixels on
+        // one line.
+        const bool vertical = c.dy != 0;
+        const int dir = vertical ? c.dy : c.dx;
+        int tip = dir > 0 ? -10000 : 10000;
+        for (auto [x, y] : drawn) tip = dir > 0 ? std::max(tip, vertical ? y : x) : std::min(tip, vertical ? y : x);
+        auto across = [&](int line) {
+            int lo = 10000, hi = -10000;
+            for (auto [x, y] : drawn)
+                if ((vertical ? y : x) == line) {
+                    lo = std::min(lo, vertical ? x : y);
+                    hi = std::max(hi, vertical ? x : y);
+                }
+            return hi - lo + 1;
+        };
+        // One line in from the round end's centre, which lies a radius
+        // inside the tip.
+        const int end_line = tip - dir * (LARGEST - 1);
+        EXPECT_EQ(across(end_line), 2 * LARGEST + 1);
+        EXPECT_EQ(across(c.body_line), 2 * LARGEST + 1);
+        // The same pixels as the pin without the allowance.
+        EXPECT_TRUE(drawn == picture(0));
+    }
 }
