@@ -74,7 +74,7 @@ void set_path() {
     show_message(79);
     e.line_edit_column = ui.answer_column;
     e.line_edit_max = MAX_PATH_LENGTH;
-    if (!edit_line() || e.line_edit_length < 2) {
+    if (!edit_file_name() || e.line_edit_length < 2) {
         update_status_line();
         return;
     }

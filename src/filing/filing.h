@@ -104,8 +104,10 @@ void set_design_file_name(const char* name);
 // then puts the present name back.
 void clear_name_for_prompt();
 
-// Message 51 and the line editor: true with the typed name stored with the
-// design extension; false when cancelled or refused (message 74).
+// Message 51 and the line editor for a file name (the same characters from
+// the filing loop and from the backup prompt): true with the typed name
+// stored with the design extension; false when cancelled or refused
+// (message 74).
 bool prompt_design_file_name();
 
 // Rename and delete on the design name.

@@ -114,7 +114,7 @@ bool prompt_design_file_name() {
     e.line_edit_max = MAX_FILE_NAME_LENGTH;
     e.line_edit_length = filing.design_file_name_length;
     std::memcpy(e.line_edit_buffer, filing.design_file_name, filing.design_file_name_length);
-    if (!edit_line() || e.line_edit_length == 0) {
+    if (!edit_file_name() || e.line_edit_length == 0) {
         filing.design_file_name_length = on_cancel;
         update_status_line();
         return false;

@@ -18,7 +18,7 @@ constexpr uint8_t EDITOR_FILING = 6;
 constexpr uint8_t HELD_STEP_LEFT = HELD_LEFT | HELD_HOME | HELD_END;
 constexpr uint8_t HELD_STEP_RIGHT = HELD_RIGHT | HELD_PGUP | HELD_PGDN;
 
-// Characters a file name or path may take in the filing loop.
+// Characters a file name or path may take.
 bool filing_character(uint8_t c) {
     if (c >= '0' && c <= '9') return true;
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
@@ -26,9 +26,9 @@ bool filing_character(uint8_t c) {
     return std::strchr("!#$%&()-.:@\\^_{}~", c) != nullptr && c != 0;
 }
 
-bool accepted_character(uint8_t c) {
+bool accepted_character(uint8_t c, bool file_name) {
     if (!((c >= 0x20 && c <= 0xAF) || c >= 0xE0)) return false;
-    if (shell.active_editor == EDITOR_FILING) return filing_character(c);
+    if (file_name) return filing_character(c);
     return true;
 }
 
@@ -134,9 +134,9 @@ struct Editor {
     }
 };
 
-}  // namespace
-
-bool edit_line() {
+// The editor itself; file_name limits the characters to those of a file
+// name or path.
+bool edit(bool file_name) {
     LineEditState& s = ui.line_edit;
     Editor ed{s, s.line_edit_max < LINE_EDIT_BUFFER_SIZE ? s.line_edit_max
                                                          : uint8_t(LINE_EDIT_BUFFER_SIZE)};
@@ -161,7 +161,7 @@ bool edit_line() {
             if (key == KEY_RETURN) return true;
             if (key == KEY_BACKSPACE) ed.backspace();
             else if (key == KEY_DELETE) ed.remove();
-            else if (accepted_character(key)) ed.insert(key);
+            else if (accepted_character(key, file_name)) ed.insert(key);
             ed.show_cursor();
             continue;
         }
@@ -178,3 +178,9 @@ bool edit_line() {
         pc::cpu.poll_window();
     }
 }
+
+}  // namespace
+
+bool edit_line() { return edit(shell.active_editor == EDITOR_FILING); }
+
+bool edit_file_name() { return edit(true); }

@@ -120,8 +120,13 @@ void toggle_text_cursor();
 
 // Edit ui.line_edit on the message row: true accepted (Return, left
 // button), false cancelled (Esc, right button); the buffer and length hold
-// the edited text either way.
+// the edited text either way.  While the filing loop is active it takes
+// only the characters of a file name (as edit_file_name does).
 bool edit_line();
+// edit_line for a design file name or a path: only the characters a file
+// name may take, whichever loop is active, so that every name one prompt
+// takes can be typed again at another.
+bool edit_file_name();
 
 // ---------------------------------------------------------------------------
 // Messages and prompts

@@ -93,6 +93,19 @@ TEST_F(FilingTest, PromptStoresTheTypedNameWithItsExtension) {
     EXPECT_STREQ(filing.design_file_name, "c:\\work\\board.PCB");
 }
 
+TEST_F(FilingTest, PromptTakesTheSameCharactersOutsideTheFilingLoop) {
+    // The backup prompt asks with no loop active, Load from the filing loop:
+    // the same keys give the same name.
+    for (uint8_t editor : {0, 6}) {
+        shell.active_editor = editor;
+        clear_name_for_prompt();
+        type("A'B *?");
+        press("Return");
+        ASSERT_TRUE(prompt_design_file_name()) << int(editor);
+        EXPECT_STREQ(filing.design_file_name, "AB.PCB") << int(editor);
+    }
+}
+
 TEST_F(FilingTest, PromptRefusesALongBaseNameAndKeepsItStored) {
     shell.active_editor = 6;
     clear_name_for_prompt();

@@ -106,6 +106,74 @@ TEST_F(ProgramRun, ADuePromptWaitsWhileAnEditorRuns) {
     EXPECT_EQ(alarm_tones(), 5);
 }
 
+TEST_F(ProgramRun, ANameSavedFromTheBackupPromptLoadsByTheSameKeys) {
+    write_user_def(5);
+    // The same keys at both prompts: an apostrophe, which no file name of
+    // the filing loop can hold.
+    const std::string name_keys =
+        "type \"A'B\"\n"
+        "tap Return\n"
+        "wait 1s\n";
+    const std::string script = std::string(
+        "time 10:00\n"
+        "wait 3s\n"
+        "tap 1\n"
+        "wait 2s\n"
+        // A track of two points, to know the design again.
+        "tap F2\n"
+        "wait 500ms\n"
+        "hold Right 800ms\n"
+        "wait 300ms\n"
+        "tap Return\n"
+        "wait 300ms\n"
+        "tap Esc\n"
+        "wait 500ms\n"
+        "time 10:06\n"
+        "wait 2s\n"
+        "textdump prompt.txt\n"
+        // Yes: the name prompt offers the design's name; replace it.
+        "tap y\n"
+        "wait 500ms\n"
+        "hold Del 3s\n"
+        "wait 3s\n") +
+        name_keys +
+        "textdump saved.txt\n"
+        // Load in the filing loop (F9 marks the design modified: two
+        // confirmations), the name typed as before.
+        "tap F9\n"
+        "wait 300ms\n"
+        "tap l\n"
+        "wait 300ms\n"
+        "tap y\n"
+        "wait 300ms\n"
+        "tap y\n"
+        "wait 300ms\n" +
+        name_keys +
+        "textdump loaded.txt\n"
+        "tap Esc\n"
+        "wait 500ms\n"
+        "press LShift\n"
+        "tap F4\n"
+        "release LShift\n"
+        "wait 1s\n"
+        "textdump status.txt\n"
+        "tap Space\n"
+        "wait 1s\n";
+    ASSERT_EQ(run(script), 0) << errors();
+    EXPECT_TRUE(prompted("prompt.txt")) << message_row("prompt.txt");
+    // The save took the name without its apostrophe, and Load found it.
+    std::vector<std::string> designs;
+    for (const auto& f : std::filesystem::directory_iterator(dir))
+        if (f.path().extension() == ".PCB") designs.push_back(f.path().filename().string());
+    EXPECT_EQ(designs, std::vector<std::string>{"AB.PCB"});
+    EXPECT_EQ(message_row("loaded.txt").rfind("Select filing system function.", 0), 0u)
+        << message_row("loaded.txt");
+    const std::vector<std::string> s = dump("status.txt");
+    ASSERT_EQ(s.size(), 25u);
+    EXPECT_EQ(s[11].substr(0, 43), std::string(25, ' ') + "Tracks           1") << s[11];
+    EXPECT_EQ(s[20], std::string(25, ' ') + "Current data file : AB.PCB");
+}
+
 TEST_F(ProgramRun, StatusScreenShowsTheDesignAndReturnsOnAKey) {
     const std::string script =
         "wait 3s\n"

@@ -238,6 +238,26 @@ TEST_F(LineEditorTest, FilingLoopTakesOnlyFileNameCharacters) {
     EXPECT_EQ(text(), "a b*");
 }
 
+TEST_F(LineEditorTest, FileNameEditTakesTheFilingCharactersInEveryLoop) {
+    // None, track, symbol, filing, library: the same characters each time.
+    for (uint8_t editor : {0, 1, 4, 6, 7}) {
+        SetUp();
+        shell.active_editor = editor;
+        begin("", 62);
+        type("a:\\b* ?,c.d;e+f[g]h=i/j\"k'l|m<n>o`p");
+        press("Return");
+        EXPECT_TRUE(edit_file_name());
+        EXPECT_EQ(text(), "a:\\bc.defghijklmnop") << int(editor);
+    }
+    // The plain editor outside the filing loop keeps every character.
+    SetUp();
+    begin("", 62);
+    type("a'b *");
+    press("Return");
+    EXPECT_TRUE(edit_line());
+    EXPECT_EQ(text(), "a'b *");
+}
+
 TEST_F(LineEditorTest, CodeRangesOfAcceptedCharacters) {
     struct Case {
         uint8_t editor;
