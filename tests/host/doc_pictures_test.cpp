@@ -122,4 +122,35 @@ TEST_F(DocPictures, TheLayoutSessionDrawsItsDesign) {
     EXPECT_EQ(std::string(library.begin() + 8, library.begin() + 20), "RES         ");
 }
 
+// The worked example of docs/machine-options.md does what the page says:
+// it saves the design, and its early screenshot is not the last one.
+TEST_F(DocPictures, TheWorkedScriptExampleOfTheMachineOptionsPageRuns) {
+    const std::string page = e2e::read_text(SOURCE_DIR / "docs" / "machine-options.md");
+    const size_t section = page.find("\n## A worked example\n");
+    ASSERT_NE(section, std::string::npos) << "no section \"A worked example\" in docs/machine-options.md";
+    const size_t begin = page.find("\n```\n", section);
+    ASSERT_NE(begin, std::string::npos);
+    const size_t end = page.find("\n```\n", begin + 5);
+    ASSERT_NE(end, std::string::npos);
+    const std::string script = page.substr(begin + 5, end + 1 - (begin + 5));
+    ASSERT_EQ(run("designer-ega", script, "--text-dump end.txt"), 0) << errors();
+    EXPECT_EQ(errors(), "");
+    // The design file under the name offered: one track of 4 points (the
+    // bend point added) and nothing else.
+    const std::vector<uint8_t> design = bytes("NEWBOARD.PCB");
+    ASSERT_EQ(design.size(), 16u + 1 + 5 * 4 + 40);
+    EXPECT_EQ(std::string(design.begin(), design.begin() + 4), "VRTD");
+    EXPECT_EQ(design[4] | design[5] << 8, 1);
+    EXPECT_EQ(design[16], 4);
+    // The last screen: the layout at zoom 2 in the angle mode 90FIX, with the
+    // track drawn; the early one still at zoom 7.
+    const std::string status = message_row("end.txt");
+    EXPECT_NE(status.find("90FIX"), std::string::npos) << status;
+    EXPECT_NE(status.find("Zm2"), std::string::npos) << status;
+    Picture early, last;
+    ASSERT_TRUE(screenshot("early.png", &early));
+    ASSERT_TRUE(screenshot("demo.png", &last));
+    EXPECT_NE(early.rgb, last.rgb);
+}
+
 }  // namespace
