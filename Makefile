@@ -1,12 +1,14 @@
 # make run   - install what is missing, build, start designer-ega
 # make test  - install what is missing, build (optimised and sanitized), run every test
-# make fuzz  - build the design loader's libFuzzer target with clang and run it
-#              (FUZZ_ARGS, default 10 million inputs on 6 workers)
+# make fuzz  - build the libFuzzer targets of the three loaders (design file,
+#              symbol library, user defaults) with clang and run each in turn
+#              (FUZZ_ARGS, default 10 million inputs each on 6 workers)
 JOBS ?= $(shell nproc)
 RELEASE = build/release
 SANITIZE = build/sanitize
 FUZZ = build/fuzz
 FUZZ_ARGS ?= -jobs=6 -workers=6 -runs=1700000 -max_len=8192
+FUZZ_TARGETS = design_loader library_reader user_defaults
 
 .PHONY: deps build build-sanitize run run-cga test bench fuzz clean
 
@@ -36,9 +38,12 @@ bench: build
 
 fuzz: deps
 	CXX=clang++ cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTEL_FUZZ=ON -DVORTEL_TESTS=OFF
-	cmake --build $(FUZZ) -j $(JOBS) --target design_loader_fuzz
-	mkdir -p $(FUZZ)/corpus && cp fuzz/corpus/design_loader/* fuzz/corpus/design_loader_found/* fuzz/crashers/design_loader/* $(FUZZ)/corpus/ 2>/dev/null || true
-	cd $(FUZZ) && fuzz/design_loader_fuzz $(FUZZ_ARGS) -artifact_prefix=crash- corpus
+	cmake --build $(FUZZ) -j $(JOBS) --target $(addsuffix _fuzz,$(FUZZ_TARGETS))
+	for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ)/corpus/$$t && \
+	  { cp fuzz/corpus/$$t/* fuzz/corpus/$${t}_found/* fuzz/crashers/$$t/* $(FUZZ)/corpus/$$t/ 2>/dev/null || true; } && \
+	  (cd $(FUZZ) && fuzz/$${t}_fuzz $(FUZZ_ARGS) -artifact_prefix=$$t-crash- corpus/$$t) || exit 1; \
+	done
 
 clean:
 	rm -rf build
