@@ -131,7 +131,7 @@ TEST_F(DecoderTool, PreviewsAPrintFilePageByPage) {
     s.raster_start().raster_row({0xAA, 0x55}).raster_row({0xFF, 0x00}).raster_end();
     write_file("print.prn", s.data);
 
-    ASSERT_EQ(run("print.prn first.png"), 0) << read_text(dir / "stderr.txt");
+    ASSERT_EQ(run("--exact print.prn first.png"), 0) << read_text(dir / "stderr.txt");
     EXPECT_EQ(read_text(dir / "stdout.txt"), "page 1 of 2: 9-pin, 3 x 22 dots at 120 x 216 dpi\n");
     PngFile png = read_png_file(dir / "first.png");
     ASSERT_TRUE(png.ok);
@@ -141,6 +141,7 @@ TEST_F(DecoderTool, PreviewsAPrintFilePageByPage) {
     EXPECT_EQ(png.grey[1], 255);
     EXPECT_EQ(png.grey[2], 0);
 
+    // The page printer's dots are drawn as they are without --exact too.
     ASSERT_EQ(run("--page 2 print.prn second.png"), 0) << read_text(dir / "stderr.txt");
     EXPECT_EQ(read_text(dir / "stdout.txt"), "page 2 of 2: page printer, 16 x 2 dots at 300 x 300 dpi\n");
     png = read_png_file(dir / "second.png");
@@ -159,20 +160,68 @@ TEST_F(DecoderTool, PreviewsAPrintFilePageByPage) {
 
 TEST_F(DecoderTool, OptionsForTheFeedUnitAndASquareGrid) {
     write_file("print.prn", PrintStream().line_9pin({0x40}).data);
-    ASSERT_EQ(run("--lf180 print.prn a.png"), 0) << read_text(dir / "stderr.txt");
+    ASSERT_EQ(run("--exact --lf180 print.prn a.png"), 0) << read_text(dir / "stderr.txt");
     EXPECT_EQ(read_text(dir / "stdout.txt"),
               "page 1 of 1: 9-pin, 1 x 36 dots at 120 x 360 dpi (the stream ends without a form feed)\n");
     PngFile png = read_png_file(dir / "a.png");
     ASSERT_TRUE(png.ok);
     for (int y = 0; y < 36; ++y) EXPECT_EQ(png.grey[size_t(y)], y == 5 ? 0 : 255) << y;
 
-    ASSERT_EQ(run("--dpi 360 print.prn b.png"), 0) << read_text(dir / "stderr.txt");
+    ASSERT_EQ(run("--dpi 360 --exact print.prn b.png"), 0) << read_text(dir / "stderr.txt");
     png = read_png_file(dir / "b.png");
     ASSERT_TRUE(png.ok);
     EXPECT_EQ(png.width, 3u);
     EXPECT_EQ(png.ppm_x, png.ppm_y);
     // Needle 1 at 3/216 inch = 5/360 inch, one 1/216 inch cell = rows 5 and 6.
     for (int y = 0; y < int(png.height); ++y) EXPECT_EQ(png.grey[size_t(y) * 3], (y == 5 || y == 6) ? 0 : 255) << y;
+}
+
+TEST_F(DecoderTool, DrawsRoundDotsUnlessToldExact) {
+    const std::vector<uint8_t> stream = PrintStream().line_9pin({0x40}).data; // needle 1: row 3
+    write_file("print.prn", stream);
+    ASSERT_EQ(run("print.prn round.png"), 0) << read_text(dir / "stderr.txt");
+    const std::string summary = read_text(dir / "stdout.txt");
+    ASSERT_EQ(run("--exact print.prn exact.png"), 0) << read_text(dir / "stderr.txt");
+    EXPECT_EQ(read_text(dir / "stdout.txt"), summary) << "the same page at the same size";
+    const PngFile round = read_png_file(dir / "round.png");
+    const PngFile exact = read_png_file(dir / "exact.png");
+    ASSERT_TRUE(round.ok && exact.ok);
+    ASSERT_EQ(round.width, 1u);
+    ASSERT_EQ(round.height, 22u);
+    EXPECT_EQ(round.ppm_y, exact.ppm_y);
+    for (int y = 0; y < 22; ++y) {
+        EXPECT_EQ(exact.grey[size_t(y)], y == 3 ? 0 : 255) << y;
+        EXPECT_EQ(round.grey[size_t(y)], y >= 2 && y <= 4 ? 0 : 255) << y; // the 1/72-inch dot
+    }
+
+    // On a finer grid the PNG is the disc the library draws.
+    ASSERT_EQ(run("--dpi 360 print.prn fine.png"), 0) << read_text(dir / "stderr.txt");
+    const PngFile fine = read_png_file(dir / "fine.png");
+    ASSERT_TRUE(fine.ok);
+    const Decoded d = decode(stream);
+    ASSERT_TRUE(d.ok);
+    print_decoder::PrintPage drawn;
+    std::string error;
+    ASSERT_TRUE(print_decoder::draw_round_dots(d.pages[0], 360, &drawn, &error)) << error;
+    ASSERT_EQ(fine.width, uint32_t(drawn.width));
+    ASSERT_EQ(fine.height, uint32_t(drawn.height));
+    int black = 0;
+    for (int y = 0; y < drawn.height; ++y) {
+        for (int x = 0; x < drawn.width; ++x) {
+            const bool dot = drawn.dot(x, y);
+            black += dot;
+            EXPECT_EQ(fine.grey[size_t(y) * fine.width + size_t(x)], dot ? 0 : 255) << x << "," << y;
+        }
+    }
+    EXPECT_GT(black, 6) << "more than the exact form's 3 x 2 pixels";
+
+    // Page-printer dots are the same either way.
+    PrintStream raster;
+    raster.raster_start().raster_row({0xAA, 0x55}).raster_row({0xFF, 0x00}).raster_end();
+    write_file("raster.prn", raster.data);
+    ASSERT_EQ(run("raster.prn r1.png"), 0);
+    ASSERT_EQ(run("--exact raster.prn r2.png"), 0);
+    EXPECT_EQ(read_text(dir / "r1.png"), read_text(dir / "r2.png"));
 }
 
 TEST_F(DecoderTool, RefusedStreamAndBadUsageExitWithAMessage) {
@@ -191,6 +240,7 @@ TEST_F(DecoderTool, RefusedStreamAndBadUsageExitWithAMessage) {
     EXPECT_EQ(run("--colour bad.prn out.png"), 2);
     EXPECT_EQ(run("--help"), 0);
     EXPECT_NE(read_text(dir / "stdout.txt").find("--lf180"), std::string::npos);
+    EXPECT_NE(read_text(dir / "stdout.txt").find("--exact"), std::string::npos);
 }
 
 } // namespace
