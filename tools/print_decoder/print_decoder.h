@@ -16,6 +16,8 @@
 // printers that feed in 1/180 inch, in 1/360 inch; a 24-pin page in
 // 1/180 inch; a page-printer page in 1/300 inch. Each cell holds how many
 // times a needle struck it (bold prints strike twice or four times).
+// draw_round_dots redraws such a page as it looks on paper, every strike a
+// round dot the size of its needle's.
 #pragma once
 #include <cstddef>
 #include <cstdint>
