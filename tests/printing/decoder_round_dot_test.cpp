@@ -3,6 +3,7 @@
 // page-printer and exact forms are left as they are.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -127,6 +128,11 @@ TEST(DecoderRoundDots, EachPrintersDotsAreDiscsOfItsDiameter) {
         {"24-pin", true, {0x80, 0, 0, 0, 0, 0, 0xC0, 0, 0x01}, 3, {}, 0, DOT_24PIN, 1},
         // Six pixels across, centred on a corner: 32 inside.
         {"24-pin at 720 dpi", true, {0, 0, 0, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 0x60, 0, 0x01}, 12, {}, 720, DOT_24PIN, 32},
+        // The preview's grid, 360 dpi. 1/72 inch is 5 pixels, centred on a
+        // pixel: 5 x 5 but the corners, 21.
+        {"9-pin, 1/180-inch feed, at 360 dpi", false, {0, 0x80, 0, 0, 0, 0xC0, 0x01}, 3, lf180(), 360, DOT_9PIN, 21},
+        // 1/120 inch is 3 pixels, centred on a corner: the 2 x 2 around it.
+        {"24-pin at 360 dpi", true, {0, 0, 0, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 0x60, 0, 0x01}, 12, {}, 360, DOT_24PIN, 4},
     };
     for (const DiscCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -154,6 +160,51 @@ TEST(DecoderRoundDots, EachPrintersDotsAreDiscsOfItsDiameter) {
         const Decoded one = decode(stream(c.pins24, lone), c.options);
         ASSERT_TRUE(one.ok) << one.error.message;
         EXPECT_EQ(cells_of(round_dots(one.pages[0], c.dpi)).size(), c.dot_pixels);
+    }
+}
+
+TEST(DecoderRoundDots, NinePinDotsAreFivePixelsAcrossOnThe360DpiGrid) {
+    // A row of 1/216 inch is 5/3 pixels of 1/360: the dots' centres fall
+    // between the pixels' centres and corners. Each is drawn at the nearest
+    // half pixel, a quarter pixel at most from its place on paper, as the
+    // pixels whose centres lie within 2.5 pixels of it: 5 across in every
+    // row through its middle, 5 rows or 6 (the outer two one pixel each,
+    // on the disc's edge) down.
+    struct Case {
+        int feed;            // units of 1/216 inch before the line: needle 0's row
+        double centre_y;     // pixels, on the half-pixel grid
+        size_t pixels;
+    };
+    const Case cases[] = {
+        {10, 17.5, 21},      // 10.5 * 5/3 = 17.5, a pixel's centre
+        {11, 19.0, 22},      // 19.17, nearest a pixel's edge
+        {12, 21.0, 22},      // 20.83
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.feed);
+        const Decoded d = decode(PrintStream().feed(uint8_t(c.feed)).line_9pin({0, 0x80, 0, 0}).data);
+        ASSERT_TRUE(d.ok) << d.error.message;
+        const PrintPage round = round_dots(d.pages[0], print_decoder::ROUND_DOT_DPI);
+        EXPECT_EQ(round.dpi_x, 360);
+        EXPECT_EQ(round.dpi_y, 360);
+        const double on_paper = (c.feed + 0.5) * 360 / 216;
+        EXPECT_LE(std::abs(c.centre_y - on_paper), 0.25);
+        Cells expected;
+        for (int y = 0; y < round.height; ++y) {
+            for (int x = 0; x < round.width; ++x) {
+                const double dx = x + 0.5 - 4.5, dy = y + 0.5 - c.centre_y; // column 1: 4.5 pixels across
+                if (dx * dx + dy * dy <= 2.5 * 2.5) expected[{x, y}] = 1;
+            }
+        }
+        const Cells drawn = cells_of(round);
+        EXPECT_EQ(drawn, expected);
+        EXPECT_EQ(drawn.size(), c.pixels);
+        int left = round.width, right = -1;
+        for (const auto& [cell, strikes] : drawn) {
+            left = std::min(left, cell.first);
+            right = std::max(right, cell.first);
+        }
+        EXPECT_EQ(right - left + 1, 5);
     }
 }
 

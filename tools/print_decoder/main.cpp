@@ -1,7 +1,8 @@
 // print-decoder: renders a print file (the bytes the program sent to its
 // printer, e.g. from --printer FILE) as a 1-bit PNG of the printed page:
-// each needle strike as the round dot it leaves on paper, or with --exact
-// as the one cell of the printer's grid that the stream addresses.
+// each needle strike as the round dot it leaves on paper, on a square grid
+// of 360 dpi unless told another, or with --exact as the one cell of the
+// printer's grid that the stream addresses.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -23,8 +24,9 @@ void usage(std::FILE* to) {
                "  --exact   draw each needle strike as one cell of the printer's grid (default:\n"
                "            as the round dot the needle leaves on paper)\n"
                "  --page N  write page N of the file (default 1; a file may hold several prints)\n"
-               "  --dpi D   draw the page on a square grid of D dots an inch (default: the\n"
-               "            printer's own grid, 120 x 216, 120 x 360, 180 or 300 dpi)\n",
+               "  --dpi D   draw the page on a square grid of D dots an inch (default: 360 for\n"
+               "            round dots; with --exact the printer's own grid, 120 x 216,\n"
+               "            120 x 360 or 180 dpi; a page-printer page at its 300 dpi)\n",
                to);
 }
 
@@ -53,7 +55,7 @@ bool read_file(const char* path, std::vector<uint8_t>* bytes) {
 int main(int argc, char** argv) {
     print_decoder::DecodeOptions options;
     int page_number = 1;
-    int dpi = 0;
+    int dpi = 0; // 0: none asked for
     print_decoder::DotForm dots = print_decoder::DotForm::Round;
     std::vector<const char*> files;
     for (int i = 1; i < argc; ++i) {
@@ -103,15 +105,17 @@ int main(int argc, char** argv) {
         return EXIT_REFUSED;
     }
     print_decoder::PrintPage page = std::move(pages[size_t(page_number) - 1]);
+    const int grid = dpi != 0 ? dpi : print_decoder::default_grid(page.kind, dots);
     std::string write_error;
     bool drawn = true;
     if (dots == print_decoder::DotForm::Round) {
-        drawn = print_decoder::draw_round_dots(print_decoder::PrintPage(page), dpi, &page, &write_error);
-    } else if (dpi != 0) {
-        drawn = print_decoder::resample_page(print_decoder::PrintPage(page), dpi, &page, &write_error);
+        drawn = print_decoder::draw_round_dots(print_decoder::PrintPage(page), grid, &page, &write_error);
+    } else if (grid != 0) {
+        drawn = print_decoder::resample_page(print_decoder::PrintPage(page), grid, &page, &write_error);
     }
     if (!drawn) {
-        std::fprintf(stderr, "print-decoder: %s\n", write_error.c_str());
+        std::fprintf(stderr, "print-decoder: %s%s\n", write_error.c_str(),
+                     dpi == 0 ? " (a smaller --dpi, or --exact for the printer's grid, draws it)" : "");
         return EXIT_REFUSED;
     }
     if (!print_decoder::write_page_png(page, files[1], &write_error)) {

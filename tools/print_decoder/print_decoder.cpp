@@ -480,6 +480,10 @@ int dot_diameter_denominator(PrintKind kind) {
     return 0;
 }
 
+int default_grid(PrintKind kind, DotForm form) {
+    return form == DotForm::Round && dot_diameter_denominator(kind) != 0 ? ROUND_DOT_DPI : 0;
+}
+
 namespace {
 
 // The pixels a dot's disc covers, worked out once a page. Positions are in

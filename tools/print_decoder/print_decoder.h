@@ -99,6 +99,18 @@ enum class DotForm : uint8_t {
 // are its grid's cells.
 int dot_diameter_denominator(PrintKind kind);
 
+// The square grid, in dots an inch, that a preview draws a dot-matrix page
+// on when no grid is asked for: with round dots 360, on which a 9-pin dot
+// is 5 pixels across and a 24-pin dot about 3, and which every viewer shows
+// in the paper's proportions (the 9-pin printer's own grid, 120 x 216 or
+// 120 x 360 dpi, is not square, and on it the dots cannot look round).
+inline constexpr int ROUND_DOT_DPI = 360;
+
+// The grid the preview draws a page of this kind on in this form when no
+// grid is asked for: ROUND_DOT_DPI for round dot-matrix dots, 0 (the
+// printer's own grid) for the exact form and for the page printer.
+int default_grid(PrintKind kind, DotForm form);
+
 // The page as it looks on paper into *out, on the printer's own grid (dpi
 // 0, the page's size) or on a square grid of dpi (1 to 1200) dots an inch
 // (the size resample_page gives). Every strike of a dot-matrix page is
