@@ -131,7 +131,7 @@ TEST_F(DecoderTool, PreviewsAPrintFilePageByPage) {
     s.raster_start().raster_row({0xAA, 0x55}).raster_row({0xFF, 0x00}).raster_end();
     write_file("print.prn", s.data);
 
-    ASSERT_EQ(run("print.prn first.png"), 0) << read_text(dir / "stderr.txt");
+    ASSERT_EQ(run("--exact print.prn first.png"), 0) << read_text(dir / "stderr.txt");
     EXPECT_EQ(read_text(dir / "stdout.txt"), "page 1 of 2: 9-pin, 3 x 22 dots at 120 x 216 dpi\n");
     PngFile png = read_png_file(dir / "first.png");
     ASSERT_TRUE(png.ok);
@@ -140,11 +140,18 @@ TEST_F(DecoderTool, PreviewsAPrintFilePageByPage) {
     EXPECT_EQ(png.grey[0], 0);
     EXPECT_EQ(png.grey[1], 255);
     EXPECT_EQ(png.grey[2], 0);
+    // Without --exact the same page on the square 360-dpi grid.
+    ASSERT_EQ(run("print.prn preview.png"), 0) << read_text(dir / "stderr.txt");
+    EXPECT_EQ(read_text(dir / "stdout.txt"), "page 1 of 2: 9-pin, 9 x 37 dots at 360 x 360 dpi\n");
 
+    // The page printer's dots are drawn as they are, on its own grid,
+    // without --exact too.
     ASSERT_EQ(run("--page 2 print.prn second.png"), 0) << read_text(dir / "stderr.txt");
     EXPECT_EQ(read_text(dir / "stdout.txt"), "page 2 of 2: page printer, 16 x 2 dots at 300 x 300 dpi\n");
     png = read_png_file(dir / "second.png");
     ASSERT_TRUE(png.ok);
+    EXPECT_EQ(png.ppm_x, 11811u) << "300 dpi";
+    EXPECT_EQ(png.ppm_y, 11811u);
     ASSERT_EQ(png.grey.size(), 32u);
     for (int x = 0; x < 16; ++x) {
         const bool top = x < 8 ? (x & 1) == 0 : (x & 1) == 1; // 0xAA 0x55
@@ -159,20 +166,186 @@ TEST_F(DecoderTool, PreviewsAPrintFilePageByPage) {
 
 TEST_F(DecoderTool, OptionsForTheFeedUnitAndASquareGrid) {
     write_file("print.prn", PrintStream().line_9pin({0x40}).data);
-    ASSERT_EQ(run("--lf180 print.prn a.png"), 0) << read_text(dir / "stderr.txt");
+    ASSERT_EQ(run("--exact --lf180 print.prn a.png"), 0) << read_text(dir / "stderr.txt");
     EXPECT_EQ(read_text(dir / "stdout.txt"),
               "page 1 of 1: 9-pin, 1 x 36 dots at 120 x 360 dpi (the stream ends without a form feed)\n");
     PngFile png = read_png_file(dir / "a.png");
     ASSERT_TRUE(png.ok);
     for (int y = 0; y < 36; ++y) EXPECT_EQ(png.grey[size_t(y)], y == 5 ? 0 : 255) << y;
 
-    ASSERT_EQ(run("--dpi 360 print.prn b.png"), 0) << read_text(dir / "stderr.txt");
+    ASSERT_EQ(run("--dpi 360 --exact print.prn b.png"), 0) << read_text(dir / "stderr.txt");
     png = read_png_file(dir / "b.png");
     ASSERT_TRUE(png.ok);
     EXPECT_EQ(png.width, 3u);
     EXPECT_EQ(png.ppm_x, png.ppm_y);
     // Needle 1 at 3/216 inch = 5/360 inch, one 1/216 inch cell = rows 5 and 6.
     for (int y = 0; y < int(png.height); ++y) EXPECT_EQ(png.grey[size_t(y) * 3], (y == 5 || y == 6) ? 0 : 255) << y;
+}
+
+// The PNG's pixels against a page the library drew.
+void expect_png_is_page(const PngFile& png, const print_decoder::PrintPage& page) {
+    ASSERT_EQ(png.width, uint32_t(page.width));
+    ASSERT_EQ(png.height, uint32_t(page.height));
+    for (int y = 0; y < page.height; ++y) {
+        for (int x = 0; x < page.width; ++x) {
+            EXPECT_EQ(png.grey[size_t(y) * png.width + size_t(x)], page.dot(x, y) ? 0 : 255) << x << "," << y;
+        }
+    }
+}
+
+// The black pixels of a PNG, row by row: the first and last column of each
+// row that has any, or -1, -1.
+std::vector<std::pair<int, int>> black_spans(const PngFile& png) {
+    std::vector<std::pair<int, int>> spans(png.height, {-1, -1});
+    for (uint32_t y = 0; y < png.height; ++y) {
+        for (uint32_t x = 0; x < png.width; ++x) {
+            if (png.grey[size_t(y) * png.width + x] != 0) continue;
+            if (spans[y].first < 0) spans[y].first = int(x);
+            spans[y].second = int(x);
+        }
+    }
+    return spans;
+}
+
+TEST_F(DecoderTool, DrawsRoundDotsOnASquare360DpiGridUnlessToldExact) {
+    // Needle 1 after a feed of one unit: row 4 of the 1/216-inch grid,
+    // column 2 of five, 4.5 / 216 and 2.5 / 120 inch from the corner.
+    const std::vector<uint8_t> stream = PrintStream().feed(1).line_9pin({0, 0, 0x40, 0, 0}).data;
+    write_file("print.prn", stream);
+    ASSERT_EQ(run("print.prn round.png"), 0) << read_text(dir / "stderr.txt");
+    EXPECT_EQ(read_text(dir / "stdout.txt"),
+              "page 1 of 1: 9-pin, 15 x 39 dots at 360 x 360 dpi (the stream ends without a form feed)\n");
+    ASSERT_EQ(run("--exact print.prn exact.png"), 0) << read_text(dir / "stderr.txt");
+    EXPECT_EQ(read_text(dir / "stdout.txt"),
+              "page 1 of 1: 9-pin, 5 x 23 dots at 120 x 216 dpi (the stream ends without a form feed)\n");
+    const PngFile round = read_png_file(dir / "round.png");
+    const PngFile exact = read_png_file(dir / "exact.png");
+    ASSERT_TRUE(round.ok && exact.ok);
+    // The exact form: the one cell, on the printer's grid.
+    ASSERT_EQ(exact.width, 5u);
+    ASSERT_EQ(exact.height, 23u);
+    EXPECT_EQ(exact.ppm_x, 4724u) << "120 dpi";
+    EXPECT_EQ(exact.ppm_y, 8504u) << "216 dpi";
+    for (int y = 0; y < 23; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            EXPECT_EQ(exact.grey[size_t(y) * 5 + size_t(x)], x == 2 && y == 4 ? 0 : 255) << x << "," << y;
+        }
+    }
+    // The preview: square pixels, and the 1/72-inch dot 5 pixels across
+    // and down, centred on pixel (7, 7) where its centre lies on paper
+    // (7.5 / 360 inch each way): the pixels whose centres lie within 2.5
+    // pixels of it.
+    EXPECT_EQ(round.ppm_x, 14173u) << "360 dpi";
+    EXPECT_EQ(round.ppm_y, 14173u);
+    std::vector<std::pair<int, int>> spans(39, {-1, -1});
+    spans[5] = spans[9] = {6, 8};
+    spans[6] = spans[7] = spans[8] = {5, 9};
+    EXPECT_EQ(black_spans(round), spans);
+    // And the page the library draws.
+    const Decoded d = decode(stream);
+    ASSERT_TRUE(d.ok);
+    print_decoder::PrintPage drawn;
+    std::string error;
+    ASSERT_TRUE(print_decoder::draw_round_dots(d.pages[0], print_decoder::ROUND_DOT_DPI, &drawn, &error)) << error;
+    expect_png_is_page(round, drawn);
+    // --dpi 360 asks for the same grid.
+    ASSERT_EQ(run("--dpi 360 print.prn same.png"), 0) << read_text(dir / "stderr.txt");
+    EXPECT_EQ(read_text(dir / "same.png"), read_text(dir / "round.png"));
+
+    // Another grid with --dpi: the disc the library draws there.
+    ASSERT_EQ(run("--dpi 720 print.prn fine.png"), 0) << read_text(dir / "stderr.txt");
+    const PngFile fine = read_png_file(dir / "fine.png");
+    ASSERT_TRUE(fine.ok);
+    EXPECT_EQ(fine.ppm_x, 28346u) << "720 dpi";
+    EXPECT_EQ(fine.ppm_y, 28346u);
+    ASSERT_TRUE(print_decoder::draw_round_dots(d.pages[0], 720, &drawn, &error)) << error;
+    expect_png_is_page(fine, drawn);
+    int black = 0;
+    for (const uint8_t g : fine.grey) black += g == 0;
+    EXPECT_GT(black, 21 * 3) << "the 10-pixel disc, more than the 360-dpi dot";
+}
+
+TEST_F(DecoderTool, TwentyFourPinDotsOnThe360DpiGrid) {
+    // A lone needle (the third of column 1) and a column of all 24.
+    const std::vector<uint8_t> stream =
+        PrintStream().line_24pin({0, 0, 0, 0x20, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0}).data;
+    write_file("print.prn", stream);
+    ASSERT_EQ(run("print.prn round.png"), 0) << read_text(dir / "stderr.txt");
+    EXPECT_EQ(read_text(dir / "stdout.txt"),
+              "page 1 of 1: 24-pin, 10 x 48 dots at 360 x 360 dpi (the stream ends without a form feed)\n");
+    const PngFile round = read_png_file(dir / "round.png");
+    ASSERT_TRUE(round.ok);
+    EXPECT_EQ(round.ppm_x, 14173u);
+    EXPECT_EQ(round.ppm_y, 14173u);
+    // A 1/120-inch dot is 3 pixels across; its centre, at (1.5 / 180,
+    // 2.5 / 180) inch, is the corner of four pixels, the ones whose centres
+    // lie inside it. The column of needles 1/180 inch apart prints as an
+    // unbroken line two pixels wide.
+    std::vector<std::pair<int, int>> spans(48, {-1, -1});
+    for (int y = 0; y < 48; ++y) spans[size_t(y)] = {6, 7};
+    spans[4] = spans[5] = {2, 7};
+    EXPECT_EQ(black_spans(round), spans);
+    // Between the lone dot and the line, paper.
+    for (int y : {4, 5}) {
+        for (int x = 4; x < 6; ++x) EXPECT_EQ(round.grey[size_t(y) * 10 + size_t(x)], 255) << x << "," << y;
+    }
+    const Decoded d = decode(stream);
+    ASSERT_TRUE(d.ok);
+    print_decoder::PrintPage drawn;
+    std::string error;
+    ASSERT_TRUE(print_decoder::draw_round_dots(d.pages[0], 360, &drawn, &error)) << error;
+    expect_png_is_page(round, drawn);
+
+    // --exact: the cells of the printer's 180-dpi grid.
+    ASSERT_EQ(run("--exact print.prn exact.png"), 0) << read_text(dir / "stderr.txt");
+    EXPECT_EQ(read_text(dir / "stdout.txt"),
+              "page 1 of 1: 24-pin, 5 x 24 dots at 180 x 180 dpi (the stream ends without a form feed)\n");
+    const PngFile exact = read_png_file(dir / "exact.png");
+    ASSERT_TRUE(exact.ok);
+    EXPECT_EQ(exact.ppm_x, 7087u);
+    expect_png_is_page(exact, d.pages[0]);
+}
+
+TEST_F(DecoderTool, PagePrinterPrintsAreTheSameWithAndWithoutExact) {
+    PrintStream raster;
+    raster.raster_start().raster_row({0xAA, 0x55}).raster_row({0xFF, 0x00}).raster_end();
+    write_file("raster.prn", raster.data);
+    ASSERT_EQ(run("raster.prn r1.png"), 0);
+    const std::string summary = read_text(dir / "stdout.txt");
+    EXPECT_EQ(summary, "page 1 of 1: page printer, 16 x 2 dots at 300 x 300 dpi\n");
+    ASSERT_EQ(run("--exact raster.prn r2.png"), 0);
+    EXPECT_EQ(read_text(dir / "stdout.txt"), summary);
+    EXPECT_EQ(read_text(dir / "r1.png"), read_text(dir / "r2.png"));
+    const Decoded d = decode(raster.data);
+    ASSERT_TRUE(d.ok);
+    const PngFile png = read_png_file(dir / "r1.png");
+    ASSERT_TRUE(png.ok);
+    expect_png_is_page(png, d.pages[0]);
+    // And on another grid, the same either way.
+    ASSERT_EQ(run("--dpi 600 raster.prn r3.png"), 0);
+    ASSERT_EQ(run("--dpi 600 --exact raster.prn r4.png"), 0);
+    EXPECT_EQ(read_text(dir / "r3.png"), read_text(dir / "r4.png"));
+    EXPECT_EQ(read_png_file(dir / "r3.png").width, 32u);
+}
+
+TEST_F(DecoderTool, APageTooLargeForThe360DpiGridIsRefusedWithAHint) {
+    // A line across 32768 columns and 1000 rows of paper fed, 1/216 inch
+    // each: 33 million cells, 98304 x 1667 pixels at 360 dpi, more than the
+    // 2^27 a page may hold.
+    PrintStream s;
+    s.line_9pin(std::vector<uint8_t>(32768, 0x80)).cr();
+    for (int i = 0; i < 5; ++i) s.feed(200);
+    write_file("long.prn", s.data);
+    EXPECT_EQ(run("long.prn out.png"), 1);
+    EXPECT_EQ(read_text(dir / "stderr.txt"),
+              "print-decoder: the page at 360 dpi would be 98304 x 1667 pixels, more than 134217728 (a smaller "
+              "--dpi, or --exact for the printer's grid, draws it)\n");
+    EXPECT_FALSE(fs::exists(dir / "out.png"));
+    // Asked for, the grid is refused without the hint.
+    EXPECT_EQ(run("--dpi 360 long.prn out.png"), 1);
+    EXPECT_EQ(read_text(dir / "stderr.txt"),
+              "print-decoder: the page at 360 dpi would be 98304 x 1667 pixels, more than 134217728\n");
+    EXPECT_EQ(run("--dpi 120 long.prn out.png"), 0) << read_text(dir / "stderr.txt");
 }
 
 TEST_F(DecoderTool, RefusedStreamAndBadUsageExitWithAMessage) {
@@ -191,6 +364,7 @@ TEST_F(DecoderTool, RefusedStreamAndBadUsageExitWithAMessage) {
     EXPECT_EQ(run("--colour bad.prn out.png"), 2);
     EXPECT_EQ(run("--help"), 0);
     EXPECT_NE(read_text(dir / "stdout.txt").find("--lf180"), std::string::npos);
+    EXPECT_NE(read_text(dir / "stdout.txt").find("--exact"), std::string::npos);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 // print-decoder: renders a print file (the bytes the program sent to its
-// printer, e.g. from --printer FILE) as a 1-bit PNG of the printed page.
+// printer, e.g. from --printer FILE) as a 1-bit PNG of the printed page:
+// each needle strike as the round dot it leaves on paper, on a square grid
+// of 360 dpi unless told another, or with --exact as the one cell of the
+// printer's grid that the stream addresses.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,11 +19,14 @@ constexpr int EXIT_REFUSED = 1; // the stream or the output file
 constexpr int EXIT_USAGE = 2;
 
 void usage(std::FILE* to) {
-    std::fputs("usage: print-decoder [--lf180] [--page N] [--dpi D] PRINT-FILE OUTPUT.png\n"
+    std::fputs("usage: print-decoder [--lf180] [--exact] [--page N] [--dpi D] PRINT-FILE OUTPUT.png\n"
                "  --lf180   the 9-pin printer feeds the paper in 1/180 inch (default 1/216)\n"
+               "  --exact   draw each needle strike as one cell of the printer's grid (default:\n"
+               "            as the round dot the needle leaves on paper)\n"
                "  --page N  write page N of the file (default 1; a file may hold several prints)\n"
-               "  --dpi D   draw the page on a square grid of D dots an inch (default: the\n"
-               "            printer's own grid, 120 x 216, 120 x 360, 180 or 300 dpi)\n",
+               "  --dpi D   draw the page on a square grid of D dots an inch (default: 360 for\n"
+               "            round dots; with --exact the printer's own grid, 120 x 216,\n"
+               "            120 x 360 or 180 dpi; a page-printer page at its 300 dpi)\n",
                to);
 }
 
@@ -49,7 +55,8 @@ bool read_file(const char* path, std::vector<uint8_t>* bytes) {
 int main(int argc, char** argv) {
     print_decoder::DecodeOptions options;
     int page_number = 1;
-    int dpi = 0;
+    int dpi = 0; // 0: none asked for
+    print_decoder::DotForm dots = print_decoder::DotForm::Round;
     std::vector<const char*> files;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -58,6 +65,8 @@ int main(int argc, char** argv) {
             return 0;
         } else if (arg == "--lf180") {
             options.feed_9pin = print_decoder::FeedUnit9Pin::Inch180;
+        } else if (arg == "--exact") {
+            dots = print_decoder::DotForm::Exact;
         } else if (arg == "--page" || arg == "--dpi") {
             int* target = arg == "--page" ? &page_number : &dpi;
             const int high = arg == "--page" ? 1000000 : print_decoder::MAX_RESAMPLE_DPI;
@@ -96,9 +105,17 @@ int main(int argc, char** argv) {
         return EXIT_REFUSED;
     }
     print_decoder::PrintPage page = std::move(pages[size_t(page_number) - 1]);
+    const int grid = dpi != 0 ? dpi : print_decoder::default_grid(page.kind, dots);
     std::string write_error;
-    if (dpi != 0 && !print_decoder::resample_page(print_decoder::PrintPage(page), dpi, &page, &write_error)) {
-        std::fprintf(stderr, "print-decoder: %s\n", write_error.c_str());
+    bool drawn = true;
+    if (dots == print_decoder::DotForm::Round) {
+        drawn = print_decoder::draw_round_dots(print_decoder::PrintPage(page), grid, &page, &write_error);
+    } else if (grid != 0) {
+        drawn = print_decoder::resample_page(print_decoder::PrintPage(page), grid, &page, &write_error);
+    }
+    if (!drawn) {
+        std::fprintf(stderr, "print-decoder: %s%s\n", write_error.c_str(),
+                     dpi == 0 ? " (a smaller --dpi, or --exact for the printer's grid, draws it)" : "");
         return EXIT_REFUSED;
     }
     if (!print_decoder::write_page_png(page, files[1], &write_error)) {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -403,45 +404,211 @@ const char* kind_name(PrintKind kind) {
     return "?";
 }
 
-bool resample_page(const PrintPage& page, int dpi, PrintPage* result, std::string* error) {
-    if (dpi < 1 || dpi > MAX_RESAMPLE_DPI) {
-        *error = "a grid of " + std::to_string(dpi) + " dpi: 1 to " + std::to_string(MAX_RESAMPLE_DPI) + " is drawn";
-        return false;
-    }
-    // Cell c of the source covers [c * dpi / src, (c + 1) * dpi / src) of
-    // the output, and at least the one output pixel it starts in.
-    auto first = [dpi](int c, int src) { return int(int64_t(c) * dpi / src); };
-    auto last = [dpi](int c, int src) {
-        const int start = int(int64_t(c) * dpi / src);
-        const int end = int((int64_t(c + 1) * dpi + src - 1) / src); // exclusive
-        return std::max(start + 1, end);
-    };
-    const int width = page.width == 0 ? 0 : last(page.width - 1, page.dpi_x);
-    const int height = page.height == 0 ? 0 : last(page.height - 1, page.dpi_y);
+namespace {
+
+// Cell c of a source grid of src dots an inch covers [c * dpi / src,
+// (c + 1) * dpi / src) of a grid of dpi, and at least the one pixel it
+// starts in.
+int first_pixel(int c, int src, int dpi) { return int(int64_t(c) * dpi / src); }
+int end_pixel(int c, int src, int dpi) {
+    const int start = first_pixel(c, src, dpi);
+    const int end = int((int64_t(c + 1) * dpi + src - 1) / src); // exclusive
+    return std::max(start + 1, end);
+}
+
+bool check_grid(int dpi) { return dpi >= 1 && dpi <= MAX_RESAMPLE_DPI; }
+std::string grid_refused(int dpi) {
+    return "a grid of " + std::to_string(dpi) + " dpi: 1 to " + std::to_string(MAX_RESAMPLE_DPI) + " is drawn";
+}
+
+// An empty page of the same print on a square grid of dpi: as many pixels
+// as the last cell reaches. Fails when it would hold more than
+// MAX_PAGE_CELLS.
+bool square_grid_page(const PrintPage& page, int dpi, PrintPage* out, std::string* error) {
+    const int width = page.width == 0 ? 0 : end_pixel(page.width - 1, page.dpi_x, dpi);
+    const int height = page.height == 0 ? 0 : end_pixel(page.height - 1, page.dpi_y, dpi);
     if (size_t(width) * size_t(height) > MAX_PAGE_CELLS) {
         *error = "the page at " + std::to_string(dpi) + " dpi would be " + std::to_string(width) + " x " +
                  std::to_string(height) + " pixels, more than " + std::to_string(MAX_PAGE_CELLS);
         return false;
     }
+    out->kind = page.kind;
+    out->ejected = page.ejected;
+    out->width = width;
+    out->height = height;
+    out->dpi_x = out->dpi_y = dpi;
+    out->needle_pitch = std::max(1, int(int64_t(page.needle_pitch) * dpi / page.dpi_y));
+    out->feed_rows = std::max(1, int(int64_t(page.feed_rows) * dpi / page.dpi_y));
+    out->strikes.assign(size_t(width) * size_t(height), 0);
+    return true;
+}
+
+} // namespace
+
+bool resample_page(const PrintPage& page, int dpi, PrintPage* result, std::string* error) {
+    if (!check_grid(dpi)) {
+        *error = grid_refused(dpi);
+        return false;
+    }
     PrintPage out;
-    out.kind = page.kind;
-    out.ejected = page.ejected;
-    out.width = width;
-    out.height = height;
-    out.dpi_x = out.dpi_y = dpi;
-    out.needle_pitch = std::max(1, int(int64_t(page.needle_pitch) * dpi / page.dpi_y));
-    out.feed_rows = std::max(1, int(int64_t(page.feed_rows) * dpi / page.dpi_y));
-    out.strikes.assign(size_t(width) * size_t(height), 0);
+    if (!square_grid_page(page, dpi, &out, error)) return false;
     for (int y = 0; y < page.height; ++y) {
         for (int x = 0; x < page.width; ++x) {
             const uint8_t s = page.strikes_at(x, y);
             if (s == 0) continue;
-            for (int oy = first(y, page.dpi_y); oy < last(y, page.dpi_y); ++oy) {
-                for (int ox = first(x, page.dpi_x); ox < last(x, page.dpi_x); ++ox) {
-                    uint8_t& cell = out.strikes[size_t(oy) * size_t(width) + size_t(ox)];
+            for (int oy = first_pixel(y, page.dpi_y, dpi); oy < end_pixel(y, page.dpi_y, dpi); ++oy) {
+                for (int ox = first_pixel(x, page.dpi_x, dpi); ox < end_pixel(x, page.dpi_x, dpi); ++ox) {
+                    uint8_t& cell = out.strikes[size_t(oy) * size_t(out.width) + size_t(ox)];
                     cell = std::max(cell, s);
                 }
             }
+        }
+    }
+    *result = std::move(out);
+    return true;
+}
+
+int dot_diameter_denominator(PrintKind kind) {
+    switch (kind) {
+    case PrintKind::Dot9Pin:
+        return 72;
+    case PrintKind::Dot24Pin:
+        return 120;
+    case PrintKind::PageRaster:
+        break;
+    }
+    return 0;
+}
+
+int default_grid(PrintKind kind, DotForm form) {
+    return form == DotForm::Round && dot_diameter_denominator(kind) != 0 ? ROUND_DOT_DPI : 0;
+}
+
+namespace {
+
+// The pixels a dot's disc covers, worked out once a page. Positions are in
+// half pixels: pixel p spans [2p, 2p + 2), its centre at 2p + 1. A dot
+// whose centre lies at half-pixel position h (the nearest to its place on
+// paper) is drawn from base pixel h >> 1; whether h is odd (the centre of
+// that pixel) or even (its left or top edge) chooses one of four stamps.
+class DotStamps {
+public:
+    // A disc of diameter 1/n inch on a grid of dpi_x by dpi_y pixels an inch.
+    DotStamps(int n, int dpi_x, int dpi_y) {
+        // Pixel centres u half pixels across and v down from the dot's
+        // centre lie inside it when (u / 2dx)^2 + (v / 2dy)^2 <= (1 / 2n)^2,
+        // that is (u dy n)^2 + (v dx n)^2 <= (dx dy)^2.
+        const int64_t limit = int64_t(dpi_x) * dpi_y * (int64_t(dpi_x) * dpi_y);
+        int reach_u[MAX_HALF_REACH + 1]; // the largest |u| inside on row |v|, -1 for none
+        for (int v = 0; v <= MAX_HALF_REACH; ++v) {
+            const int64_t dv = int64_t(v) * dpi_x * n;
+            reach_u[v] = -1;
+            if (dv * dv > limit) continue;
+            int u = 0;
+            while (u < MAX_HALF_REACH) {
+                const int64_t du = int64_t(u + 1) * dpi_y * n;
+                if (du * du + dv * dv > limit) break;
+                ++u;
+            }
+            reach_u[v] = u;
+        }
+        for (int odd_y = 0; odd_y < 2; ++odd_y) {
+            for (int odd_x = 0; odd_x < 2; ++odd_x) {
+                Stamp& stamp = stamps_[odd_y][odd_x];
+                // Row base + j has its centre v = 2j + 1 - odd_y half pixels
+                // below the dot's; column base + k is u = 2k + 1 - odd_x.
+                for (int j = -MAX_PIXEL_REACH; j <= MAX_PIXEL_REACH; ++j) {
+                    const int v = std::abs(2 * j + 1 - odd_y);
+                    if (v > MAX_HALF_REACH || reach_u[v] < 0) continue;
+                    const int u = reach_u[v];
+                    // |2k + 1 - odd_x| <= u.
+                    const int k_first = -((u + 1 - odd_x) / 2);
+                    const int k_last = u - 1 + odd_x < 0 ? -1 : (u - 1 + odd_x) / 2;
+                    if (k_first > k_last) continue;
+                    // A disc's rows are contiguous: none is skipped between two.
+                    if (stamp.rows == 0) stamp.first_row = j;
+                    stamp.rows = j - stamp.first_row + 1;
+                    stamp.k_first[stamp.rows - 1] = k_first;
+                    stamp.k_last[stamp.rows - 1] = k_last;
+                }
+                // With no pixel centre inside, stamp() draws the pixel
+                // under the dot's centre.
+            }
+        }
+    }
+
+    // Adds strikes to every pixel of page that the dot centred at
+    // half-pixel position (hx, hy) covers, or when it covers none to
+    // (under_x, under_y), the pixel under its centre.
+    void stamp(PrintPage* page, int64_t hx, int64_t hy, int under_x, int under_y, uint8_t strikes) const {
+        const Stamp& s = stamps_[hy & 1][hx & 1];
+        if (s.rows == 0) {
+            uint8_t& cell = page->strikes[size_t(under_y) * size_t(page->width) + size_t(under_x)];
+            cell = uint8_t(std::min(255, cell + strikes));
+            return;
+        }
+        const int64_t base_x = hx >> 1;
+        const int64_t base_y = hy >> 1;
+        for (int r = 0; r < s.rows; ++r) {
+            const int64_t y = base_y + s.first_row + r;
+            if (y < 0 || y >= page->height) continue;
+            const int64_t x0 = std::max<int64_t>(0, base_x + s.k_first[r]);
+            const int64_t x1 = std::min<int64_t>(page->width - 1, base_x + s.k_last[r]);
+            uint8_t* row = page->strikes.data() + size_t(y) * size_t(page->width);
+            for (int64_t x = x0; x <= x1; ++x) row[x] = uint8_t(std::min(255, row[x] + strikes));
+        }
+    }
+
+private:
+    // A disc of 1/n inch reaches dpi / n half pixels from its centre: the
+    // largest, 1/72 inch at 1200 dpi, under 17.
+    static constexpr int MAX_HALF_REACH = 18;
+    static constexpr int MAX_PIXEL_REACH = MAX_HALF_REACH / 2 + 1;
+    static_assert(MAX_RESAMPLE_DPI / 72 < MAX_HALF_REACH, "a dot reaches farther than its stamp");
+
+    struct Stamp {
+        int first_row = 0; // relative to the base row
+        int rows = 0;      // rows first_row onwards
+        int k_first[2 * MAX_PIXEL_REACH + 1] = {};
+        int k_last[2 * MAX_PIXEL_REACH + 1] = {};
+    };
+    Stamp stamps_[2][2];
+};
+
+} // namespace
+
+bool draw_round_dots(const PrintPage& page, int dpi, PrintPage* result, std::string* error) {
+    const int n = dot_diameter_denominator(page.kind);
+    if (n == 0) {
+        if (dpi == 0) {
+            *result = page;
+            return true;
+        }
+        return resample_page(page, dpi, result, error);
+    }
+    PrintPage out;
+    if (dpi == 0) {
+        out = page;
+        std::fill(out.strikes.begin(), out.strikes.end(), uint8_t(0));
+    } else {
+        if (!check_grid(dpi)) {
+            *error = grid_refused(dpi);
+            return false;
+        }
+        if (!square_grid_page(page, dpi, &out, error)) return false;
+    }
+    const DotStamps stamps(n, out.dpi_x, out.dpi_y);
+    for (int y = 0; y < page.height; ++y) {
+        // The centre of row y, (y + 1/2) / dpi_y inch down, to the nearest
+        // half pixel of the output grid.
+        const int64_t hy = ((2 * int64_t(y) + 1) * out.dpi_y * 2 + page.dpi_y) / (2 * int64_t(page.dpi_y));
+        const int py = int((2 * int64_t(y) + 1) * out.dpi_y / (2 * int64_t(page.dpi_y)));
+        const uint8_t* cells = page.strikes.data() + size_t(y) * size_t(page.width);
+        for (int x = 0; x < page.width; ++x) {
+            if (cells[x] == 0) continue;
+            const int64_t hx = ((2 * int64_t(x) + 1) * out.dpi_x * 2 + page.dpi_x) / (2 * int64_t(page.dpi_x));
+            const int px = int((2 * int64_t(x) + 1) * out.dpi_x / (2 * int64_t(page.dpi_x)));
+            stamps.stamp(&out, hx, hy, px, py, cells[x]);
         }
     }
     *result = std::move(out);

@@ -16,6 +16,8 @@
 // printers that feed in 1/180 inch, in 1/360 inch; a 24-pin page in
 // 1/180 inch; a page-printer page in 1/300 inch. Each cell holds how many
 // times a needle struck it (bold prints strike twice or four times).
+// draw_round_dots redraws such a page as it looks on paper, every strike a
+// round dot the size of its needle's.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -82,6 +84,42 @@ const char* kind_name(PrintKind kind);
 // printer's). Fails, with *error set, when the result would be larger than
 // MAX_PAGE_CELLS.
 bool resample_page(const PrintPage& page, int dpi, PrintPage* out, std::string* error);
+
+// How the strikes of a dot-matrix page are drawn.
+enum class DotForm : uint8_t {
+    Round, // each strike as the round dot its needle leaves on paper
+    Exact, // each strike as the one cell of the printer's grid it addresses
+};
+
+// The diameter of the dot a needle leaves on paper is 1/n inch, n given
+// here: 72 for the 9-pin printer (its needle pitch: the dots of
+// neighbouring needles touch), 120 for the 24-pin printer (one and a half
+// times its 1/180-inch pitch: neighbouring dots overlap and diagonal ones
+// touch, as its finer needles print); 0 for the page printer, whose dots
+// are its grid's cells.
+int dot_diameter_denominator(PrintKind kind);
+
+// The square grid, in dots an inch, that a preview draws a dot-matrix page
+// on when no grid is asked for: with round dots 360, on which a 9-pin dot
+// is 5 pixels across and a 24-pin dot about 3, and which every viewer shows
+// in the paper's proportions (the 9-pin printer's own grid, 120 x 216 or
+// 120 x 360 dpi, is not square, and on it the dots cannot look round).
+inline constexpr int ROUND_DOT_DPI = 360;
+
+// The grid the preview draws a page of this kind on in this form when no
+// grid is asked for: ROUND_DOT_DPI for round dot-matrix dots, 0 (the
+// printer's own grid) for the exact form and for the page printer.
+int default_grid(PrintKind kind, DotForm form);
+
+// The page as it looks on paper into *out, on the printer's own grid (dpi
+// 0, the page's size) or on a square grid of dpi (1 to 1200) dots an inch
+// (the size resample_page gives). Every strike of a dot-matrix page is
+// drawn as a disc of its dot's diameter centred on its cell: the pixels
+// whose centres lie inside the disc, and at least the pixel under its
+// centre; discs are cut off at the page's edges. A cell of *out holds how
+// many strikes' discs cover it (at most 255). A page-printer page is
+// drawn as it is (resample_page for a dpi). Fails as resample_page does.
+bool draw_round_dots(const PrintPage& page, int dpi, PrintPage* out, std::string* error);
 
 // Writes the page as a 1-bit greyscale PNG: struck cells black, paper
 // white, with the grid's resolution in the file's physical-size chunk.
