@@ -276,7 +276,7 @@ TEST_F(RunnerTest, ScriptsThatCannotRunAreRefused) {
     const char* const too_long = "line 1: a duration is at most 24 hours (86400 s)";
     struct Case {
         const char* script;
-        const char* error;
+        std::string error;
     };
     const Case cases[] = {
         {"wait 18446744074 s\n", too_long},       // wrapped to 0.29 s before
@@ -285,13 +285,23 @@ TEST_F(RunnerTest, ScriptsThatCannotRunAreRefused) {
         {"wait 86400001 ms\n", too_long},
         {"wait 1573100 ticks\n", too_long},
         {"wait 999999999999999999 ms\n", too_long},
-        {"wait 9999999999999999999 ms\n", "line 1: use: wait DURATION (500ms, 2s, 10 ticks) or wait idle"},
+        {"wait 9999999999999999999 ms\n", too_long},
+        // Numbers past 64 bits, or past what the command takes, say so.
+        {"wait 99999999999999999999ms\n", "line 1: the number 99999999999999999999 does not fit; " + std::string(too_long + 8)},
+        {"hold A 184467440737095516160 ticks\n",
+         "line 1: the number 184467440737095516160 does not fit; " + std::string(too_long + 8)},
+        {"mouse move 1000000001 0\n",
+         "line 1: the number 1000000001 does not fit; a motion is at most 1000000000 mickeys either way"},
+        {"mouse move 5 -99999999999\n",
+         "line 1: the number -99999999999 does not fit; a motion is at most 1000000000 mickeys either way"},
         {"hold A 100000000 s\n", too_long},       // queued repeats until memory ran out
         {"hold A 86401 s\n", too_long},
         {"time 12:30:45:99\n", "line 1: use: time HH:MM[:SS]"},
         {"time 12:30:\n", "line 1: use: time HH:MM[:SS]"},
-        {"printer fail-after 9999999999999999999\n", "line 1: use: printer fail-after N"},
-        {"disk-full 99999999999999999999\n", "line 1: use: disk-full N|off"},
+        {"printer fail-after 9999999999999999999\n", "line 1: the number 9999999999999999999 does not fit"},
+        {"disk-full 99999999999999999999\n", "line 1: the number 99999999999999999999 does not fit"},
+        {"printer fail-after 12x\n", "line 1: use: printer fail-after N"},
+        {"disk-full -1\n", "line 1: use: disk-full N|off"},
         {"\x01wait\n", "line 1: unknown command '\\x01wait'"},
         {"tap \"\x7F\xC3\xA9\"\n", "line 1: unknown key '\\x7F\\xC3\\xA9'"},
     };

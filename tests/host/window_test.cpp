@@ -259,14 +259,23 @@ TEST(WindowFrontEnd, PictureShapeAndStartSize) {
     host::initial_window_size(640, 350, o, &w, &h);
     EXPECT_EQ(w, 1280);
     EXPECT_EQ(h, 960);
+    // The CGA program's window is as large as the EGA program's.
     host::initial_window_size(320, 200, o, &w, &h);
-    EXPECT_EQ(w, 640);
-    EXPECT_EQ(h, 480);
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 960);
     o.square_pixels = true;
+    host::initial_window_size(320, 200, o, &w, &h);
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 800);
     o.scale = 3;
     host::initial_window_size(640, 350, o, &w, &h);
     EXPECT_EQ(w, 1920);
     EXPECT_EQ(h, 1050);
+    o.scale = 1;
+    o.square_pixels = false;
+    host::initial_window_size(320, 200, o, &w, &h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
 }
 
 } // namespace
@@ -319,4 +328,193 @@ TEST(WindowFrontEnd, TimeIsTheHostsClock) {
     EXPECT_LT(clock_run.busy_loop_ms, 230.0);  // give or take a scheduling slice
     EXPECT_LT(clock_run.port_burst_ms, 150.0);
     EXPECT_LT(double(clock_run.burst_virtual_ns), 150e6);
+}
+
+// ---------------------------------------------------------------------------
+// The real programs in a window, as child processes: under SDL's dummy
+// driver (what every machine has) and, where Xvfb is installed, on an X
+// server of their own, driven the way the window system drives them.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <utility>
+
+#include "support/temp_directory.h"
+
+#if defined(VORTEL_TEST_X11)
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#endif
+
+namespace {
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// One run of a program of the build directory in a directory of its own,
+// its stderr kept in a file there.
+class ProgramProcess {
+  public:
+    // env: "NAME=value" sets, "NAME" unsets.
+    bool start(const char* program, const std::vector<std::string>& args, const std::vector<std::string>& env) {
+        dir_ = make_temp_directory("window-run");
+        if (dir_.empty()) return false;
+        const std::string path = std::string(VORTEL_BINARY_DIR) + "/" + program;
+        // Everything the child needs is made before the fork.
+        std::vector<std::string> environment;
+        for (char** e = environ; *e; ++e) environment.push_back(*e);
+        for (const std::string& change : env) {
+            const std::string name = change.substr(0, change.find('='));
+            std::erase_if(environment, [&](const std::string& e) { return e.compare(0, name.size() + 1, name + "=") == 0; });
+            if (change.find('=') != std::string::npos) environment.push_back(change);
+        }
+        std::vector<char*> envp, argv;
+        for (std::string& e : environment) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        argv.push_back(const_cast<char*>(program));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        const std::string err_path = dir_ + "/stderr.txt";
+        pid_ = fork();
+        if (pid_ < 0) return false;
+        if (pid_ == 0) {
+            // The stop signals as a session gives them, whatever the test
+            // runner was started with.
+            for (int s : {SIGTERM, SIGINT, SIGHUP}) signal(s, SIG_DFL);
+            const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int out = ::open("/dev/null", O_WRONLY);
+            if (err < 0 || out < 0 || chdir(dir_.c_str()) != 0) _exit(126);
+            dup2(out, 1);
+            dup2(err, 2);
+            execve(path.c_str(), argv.data(), envp.data());
+            _exit(127);
+        }
+        return true;
+    }
+    ~ProgramProcess() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (!dir_.empty()) remove_temp_directory(dir_);
+    }
+    bool running() {
+        if (pid_ <= 0) return false;
+        if (waitpid(pid_, &status_, WNOHANG) != pid_) return true;
+        pid_ = -1;
+        return false;
+    }
+    // Waits for the end (at most 30 s, then it is killed: false).
+    bool wait_for_end() {
+        for (int i = 0; i < 3000 && running(); ++i) sleep_ms(10);
+        if (!running()) return true;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        return false;
+    }
+    void signal_it(int sig) const { kill(pid_, sig); }
+    pid_t pid() const { return pid_; }
+    // After the end: the status as waitpid gave it.
+    int status() const { return status_; }
+    std::string errors() const { return file_text(dir_ + "/stderr.txt"); }
+
+  private:
+    pid_t pid_ = -1;
+    int status_ = -1;
+    std::string dir_;
+};
+
+std::string describe(int status) {
+    if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) return std::string("killed by ") + strsignal(WTERMSIG(status));
+    return "status " + std::to_string(status);
+}
+
+const std::vector<std::string> DUMMY_WINDOW = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+
+}  // namespace
+
+// SIGTERM, SIGINT and SIGHUP end the window program without asking, as
+// killed by that signal (the shell's 143, 130, 129), and it prints nothing.
+TEST(WindowProgram, EndsOnAStopSignalAsKilledByIt) {
+    for (const char* program : {"designer-ega", "designer-cga"})
+        for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+            ProgramProcess p;
+            ASSERT_TRUE(p.start(program, {}, DUMMY_WINDOW));
+            sleep_ms(700);  // the title is up
+            ASSERT_TRUE(p.running()) << program << ": " << p.errors();
+            p.signal_it(sig);
+            ASSERT_TRUE(p.wait_for_end()) << program << " went on after " << strsignal(sig);
+            EXPECT_TRUE(WIFSIGNALED(p.status()) && WTERMSIG(p.status()) == sig)
+                << program << " after " << strsignal(sig) << ": " << describe(p.status());
+            EXPECT_EQ(p.errors(), "") << program;
+        }
+}
+
+// A host without a sound device: the run is silent and says nothing about
+// it.  SDL's ALSA driver on a host without a sound card is where the sound
+// library printed a page of messages; where a card exists the run plays and
+// prints nothing either.
+TEST(WindowProgram, NoSoundDevicePrintsNothing) {
+    for (const char* audio : {"SDL_AUDIODRIVER=alsa", "SDL_AUDIODRIVER"}) {
+        ProgramProcess p;
+        ASSERT_TRUE(p.start("designer-ega", {}, {"SDL_VIDEODRIVER=dummy", audio}));
+        sleep_ms(1500);
+        ASSERT_TRUE(p.running()) << audio << ": " << p.errors();
+        p.signal_it(SIGTERM);
+        ASSERT_TRUE(p.wait_for_end());
+        EXPECT_TRUE(WIFSIGNALED(p.status())) << describe(p.status());
+        EXPECT_EQ(p.errors(), "") << audio;
+    }
+}
+
+// Without a display the program says so in one line and ends with status
+// 2, unless a video driver was chosen (the tests' dummy one).
+TEST(WindowProgram, NoDisplayIsSaidInOneLine) {
+    struct Case {
+        const char* program;
+        std::vector<std::string> env;
+        const char* message;
+    };
+    const std::string runtime = make_temp_directory("no-wayland");  // a runtime directory without a compositor
+    ASSERT_FALSE(runtime.empty());
+    const Case cases[] = {
+        {"designer-ega",
+         {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy"},
+         "designer-ega: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); "
+         "--headless runs without a window\n"},
+        {"designer-cga",
+         {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy"},
+         "designer-cga: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); "
+         "--headless runs without a window\n"},
+        // A display named that cannot be opened: SDL would go on to its
+        // offscreen driver, which shows nothing.
+        {"designer-ega",
+         {"DISPLAY=:4711", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR=" + runtime, "SDL_VIDEODRIVER",
+          "SDL_AUDIODRIVER=dummy"},
+         "designer-ega: no display to open a window on (cannot open the display :4711); "
+         "--headless runs without a window\n"},
+    };
+    for (const Case& c : cases) {
+        ProgramProcess p;
+        ASSERT_TRUE(p.start(c.program, {}, c.env));
+        ASSERT_TRUE(p.wait_for_end()) << c.message;
+        EXPECT_TRUE(WIFEXITED(p.status()) && WEXITSTATUS(p.status()) == 2) << describe(p.status());
+        EXPECT_EQ(p.errors(), c.message);
+    }
+    remove_temp_directory(runtime);
 }
