@@ -518,3 +518,176 @@ TEST(WindowProgram, NoDisplayIsSaidInOneLine) {
     }
     remove_temp_directory(runtime);
 }
+
+#if defined(VORTEL_TEST_X11)
+namespace {
+
+bool xvfb_installed() {
+    struct stat st;
+    return ::stat("/usr/bin/Xvfb", &st) == 0;
+}
+
+// Windows come and go while the test looks at them: a request about one
+// that has gone fails, and the test looks again.
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
+// An X server of the test's own (no window manager: the test is one).
+class XServer {
+  public:
+    bool start() {
+        XSetErrorHandler(ignore_x_error);
+        display_ = 1000 + static_cast<int>(getpid() % 400);
+        name_ = ":" + std::to_string(display_);
+        pid_ = fork();
+        if (pid_ < 0) return false;
+        if (pid_ == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            if (null >= 0) {
+                dup2(null, 1);
+                dup2(null, 2);
+            }
+            execl("/usr/bin/Xvfb", "Xvfb", name_.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int i = 0; i < 200; ++i) {
+            if ((x_ = XOpenDisplay(name_.c_str()))) return true;
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;
+                return false;
+            }
+            sleep_ms(50);
+        }
+        return false;
+    }
+    ~XServer() {
+        if (x_) XCloseDisplay(x_);
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    Display* x() const { return x_; }
+    std::string env() const { return "DISPLAY=" + name_; }
+
+    // The mapped top-level windows titled title, oldest first.
+    std::vector<Window> windows_titled(const std::string& title) const {
+        std::vector<Window> found;
+        Window root = DefaultRootWindow(x_), parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(x_, root, &root, &parent, &children, &count)) return found;
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes a;
+            if (!XGetWindowAttributes(x_, children[i], &a) || a.map_state != IsViewable) continue;
+            XTextProperty name;
+            if (!XGetTextProperty(x_, children[i], &name, XA_WM_NAME) || !name.value) continue;
+            if (title == reinterpret_cast<const char*>(name.value)) found.push_back(children[i]);
+            XFree(name.value);
+        }
+        if (children) XFree(children);
+        return found;
+    }
+    // Waits (at most 20 s) until count windows are titled title.
+    std::vector<Window> wait_for_windows(const std::string& title, size_t count) const {
+        std::vector<Window> w;
+        for (int i = 0; i < 400; ++i) {
+            w = windows_titled(title);
+            if (w.size() == count) break;
+            sleep_ms(50);
+        }
+        return w;
+    }
+    std::pair<int, int> size_of(Window w) const {
+        XWindowAttributes a{};
+        XGetWindowAttributes(x_, w, &a);
+        return {a.width, a.height};
+    }
+    // What the window manager sends for the close button or Alt+F4.
+    void ask_to_close(Window w) const {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = XInternAtom(x_, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(XInternAtom(x_, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(x_, w, False, NoEventMask, &e);
+        XFlush(x_);
+    }
+    // A key pressed and released in the window.
+    void tap(Window w, KeySym key) const {
+        XSetInputFocus(x_, w, RevertToParent, CurrentTime);
+        XKeyEvent k{};
+        k.display = x_;
+        k.window = w;
+        k.root = DefaultRootWindow(x_);
+        k.time = CurrentTime;
+        k.same_screen = True;
+        k.keycode = XKeysymToKeycode(x_, key);
+        k.type = KeyPress;
+        XSendEvent(x_, w, True, KeyPressMask, reinterpret_cast<XEvent*>(&k));
+        k.type = KeyRelease;
+        XSendEvent(x_, w, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&k));
+        XFlush(x_);
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int display_ = 0;
+    std::string name_;
+    Display* x_ = nullptr;
+};
+
+}  // namespace
+
+// On a display: the window is titled with the product and the program,
+// both programs open it at 1280 x 960, a close asks and Return or Esc
+// answer No, a stop signal ends the program also while the box is up, and
+// the keys reach the program (5 at the main menu returns to DOS).
+TEST(WindowProgramOnX, TitleSizeCloseBoxSignalsAndKeys) {
+    if (!xvfb_installed()) GTEST_SKIP() << "Xvfb is not installed";
+    XServer x;
+    if (!x.start()) GTEST_SKIP() << "Xvfb did not start";
+    const std::vector<std::string> env = {x.env(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"};
+    for (const char* program : {"designer-ega", "designer-cga"}) {
+        const std::string title = std::string("VORTEL - ") + program;
+        ProgramProcess p;
+        ASSERT_TRUE(p.start(program, {}, env));
+        std::vector<Window> w = x.wait_for_windows(title, 1);
+        ASSERT_EQ(w.size(), 1u) << program << ": " << p.errors();
+        const Window window = w[0];
+        EXPECT_EQ(x.size_of(window), std::make_pair(1280, 960)) << program;
+        for (KeySym answer : {XK_Return, XK_Escape}) {
+            x.ask_to_close(window);
+            w = x.wait_for_windows(title, 2);
+            ASSERT_EQ(w.size(), 2u) << program << ": no box; " << describe(p.status()) << " " << p.errors();
+            const Window box = w[0] == window ? w[1] : w[0];
+            x.tap(box, answer);
+            w = x.wait_for_windows(title, 1);
+            ASSERT_EQ(w.size(), 1u) << program << ": the box stayed";
+            sleep_ms(300);
+            ASSERT_TRUE(p.running()) << program << ": " << XKeysymToString(answer) << " ended it";
+        }
+        // The box is up when the signal comes.
+        x.ask_to_close(window);
+        ASSERT_EQ(x.wait_for_windows(title, 2).size(), 2u);
+        p.signal_it(SIGTERM);
+        ASSERT_TRUE(p.wait_for_end()) << program << " went on after SIGTERM with the box up";
+        EXPECT_TRUE(WIFSIGNALED(p.status()) && WTERMSIG(p.status()) == SIGTERM) << describe(p.status());
+        EXPECT_EQ(x.wait_for_windows(title, 0).size(), 0u) << program << ": a window stayed";
+        EXPECT_EQ(p.errors(), "") << program;
+    }
+    // Keys: the main menu's 5 ends the program with status 0 (the title
+    // screen comes first; the key is pressed until the menu takes it).
+    ProgramProcess p;
+    ASSERT_TRUE(p.start("designer-ega", {}, env));
+    const std::vector<Window> w = x.wait_for_windows("VORTEL - designer-ega", 1);
+    ASSERT_EQ(w.size(), 1u);
+    for (int i = 0; i < 60 && p.running(); ++i) {
+        x.tap(w[0], XK_5);
+        sleep_ms(250);
+    }
+    ASSERT_TRUE(p.wait_for_end());
+    EXPECT_TRUE(WIFEXITED(p.status()) && WEXITSTATUS(p.status()) == 0) << describe(p.status());
+}
+#endif
