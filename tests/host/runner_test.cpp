@@ -2,12 +2,15 @@
 // steps on virtual time, exit, scripts and determinism.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "host/headless.h"
 #include "host/screen.h"
+#include "host/stop_signals.h"
 #include "pc/machine.h"
 
 namespace {
@@ -344,6 +347,81 @@ TEST_F(RunnerTest, StopEndsTheScript) {
     EXPECT_TRUE(runner.run_script("tap a\nwait 200ms\nstop\ntap b\nwait 200ms\n", &error)) << error;
     EXPECT_TRUE(runner.stopped());
     ASSERT_EQ(keys.size(), 1u);
+}
+
+// ---------------------------------------------------------------------------
+// Stop signals: the handlers only note the signal; the run ends at the
+// program's next look at the host, and the script's later lines are not run.
+
+// The handlers installed for the scope.
+struct StopSignalsCaught {
+    StopSignalsCaught() { host::catch_stop_signals(); }
+    ~StopSignalsCaught() { host::release_stop_signals(); }
+};
+
+TEST_F(RunnerTest, AStopSignalEndsTheRunAtTheProgramsNextLook) {
+    struct Case {
+        void (*program)();
+        int sig;
+    };
+    // Busy, halted, waiting for a key.
+    const Case cases[] = {{busy_program, SIGTERM}, {halting_program, SIGINT}, {recording_program, SIGHUP}};
+    const std::filesystem::path png = std::filesystem::temp_directory_path() / "vortel-signalled-run.png";
+    for (const Case& c : cases) {
+        std::filesystem::remove(png);
+        StopSignalsCaught caught;
+        start(c.program);
+        runner.run_for(100);
+        const uint64_t at = runner.now_ns();
+        ASSERT_EQ(raise(c.sig), 0);  // noted, nothing more
+        EXPECT_EQ(host::stop_signal(), c.sig);
+        runner.run_for(10000);
+        EXPECT_TRUE(runner.interrupted()) << c.sig;
+        EXPECT_FALSE(runner.exited());
+        // Within a tick of virtual time: at the next window or wait.
+        EXPECT_LT(runner.now_ns() - at, host::ticks_ns(1) + MS) << c.sig;
+        std::string error;
+        EXPECT_TRUE(runner.run_script("tap a\nwait 1s\nscreenshot " + png.string() + "\n", &error)) << error;
+        EXPECT_TRUE(runner.stopped());
+        EXPECT_FALSE(std::filesystem::exists(png));
+        EXPECT_FALSE(runner.run_until_idle());
+        EXPECT_LT(runner.now_ns() - at, host::ticks_ns(1) + MS);
+    }
+    EXPECT_EQ(host::stop_signal(), 0);  // released: forgotten
+}
+
+// A signal noted before a script line runs stops the script there.
+TEST_F(RunnerTest, AStopSignalBetweenLinesStopsTheScript) {
+    StopSignalsCaught caught;
+    start(recording_program);
+    runner.run_for(100);
+    ASSERT_EQ(raise(SIGTERM), 0);
+    std::string error;
+    EXPECT_TRUE(runner.run_script("type \"q\"\nwait 1s\n", &error)) << error;
+    EXPECT_TRUE(runner.stopped());
+    EXPECT_TRUE(keys.empty());
+    EXPECT_FALSE(runner.exited());
+}
+
+// A stop signal the process started with ignored stays ignored (nohup,
+// a shell's background job).
+TEST(StopSignals, OnesIgnoredAtTheStartStayIgnored) {
+    struct sigaction ignore {}, before {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ASSERT_EQ(sigaction(SIGHUP, &ignore, &before), 0);
+    {
+        StopSignalsCaught caught;
+        ASSERT_EQ(raise(SIGHUP), 0);
+        EXPECT_EQ(host::stop_signal(), 0);
+        ASSERT_EQ(raise(SIGINT), 0);
+        EXPECT_EQ(host::stop_signal(), SIGINT);
+    }
+    struct sigaction now {};
+    ASSERT_EQ(sigaction(SIGHUP, &before, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);  // put back as it was
+    ASSERT_EQ(sigaction(SIGINT, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
 // ---------------------------------------------------------------------------

@@ -587,12 +587,17 @@ class XServer {
         if (children) XFree(children);
         return found;
     }
-    // Waits (at most 20 s) until count windows are titled title.
+    // Waits (at most 20 s) until count windows are titled title, the same
+    // ones for a while: the program may make its window a second time (for
+    // another renderer) just after the first.
     std::vector<Window> wait_for_windows(const std::string& title, size_t count) const {
-        std::vector<Window> w;
+        std::vector<Window> w, last;
+        int same = 0;
         for (int i = 0; i < 400; ++i) {
             w = windows_titled(title);
-            if (w.size() == count) break;
+            same = w.size() == count && w == last ? same + 1 : 0;
+            if (same == 5) break;
+            last = w;
             sleep_ms(50);
         }
         return w;
@@ -684,7 +689,7 @@ TEST(WindowProgramOnX, TitleSizeCloseBoxSignalsAndKeys) {
     const std::vector<Window> w = x.wait_for_windows("VORTEL - designer-ega", 1);
     ASSERT_EQ(w.size(), 1u);
     for (int i = 0; i < 60 && p.running(); ++i) {
-        x.tap(w[0], XK_5);
+        for (Window window : x.windows_titled("VORTEL - designer-ega")) x.tap(window, XK_5);
         sleep_ms(250);
     }
     ASSERT_TRUE(p.wait_for_end());
