@@ -376,6 +376,10 @@ class ProgramProcess {
         // Everything the child needs is made before the fork.
         std::vector<std::string> environment;
         for (char** e = environ; *e; ++e) environment.push_back(*e);
+        // A sanitized build's leak check reports the suppressions it used
+        // at a normal exit: not a message of the program's.
+        for (std::string& e : environment)
+            if (e.rfind("LSAN_OPTIONS=", 0) == 0) e += ":print_suppressions=0";
         for (const std::string& change : env) {
             const std::string name = change.substr(0, change.find('='));
             std::erase_if(environment, [&](const std::string& e) { return e.compare(0, name.size() + 1, name + "=") == 0; });
@@ -587,16 +591,16 @@ class XServer {
         if (children) XFree(children);
         return found;
     }
-    // Waits (at most 20 s) until count windows are titled title, the same
-    // ones for a while: the program may make its window a second time (for
-    // another renderer) just after the first.
+    // Waits (at most 30 s) until count windows are titled title, the same
+    // ones for a second: the program may make its window a second time
+    // (for another renderer) soon after the first.
     std::vector<Window> wait_for_windows(const std::string& title, size_t count) const {
         std::vector<Window> w, last;
         int same = 0;
-        for (int i = 0; i < 400; ++i) {
+        for (int i = 0; i < 600; ++i) {
             w = windows_titled(title);
             same = w.size() == count && w == last ? same + 1 : 0;
-            if (same == 5) break;
+            if (same == 20) break;
             last = w;
             sleep_ms(50);
         }
