@@ -143,6 +143,11 @@ bool parse_options(int argc, const char* const* argv, MachineOptions* o, std::st
             return true;
         };
         std::string v;
+        const bool flag = a == "--headless" || a == "--fullscreen" || a == "--no-mouse" || a == "--help";
+        if (flag && inline_value) {
+            *error = a + " takes no value";
+            return false;
+        }
         if (a == "--headless") o->headless = true;
         else if (a == "--fullscreen") o->fullscreen = true;
         else if (a == "--no-mouse") o->mouse = false;

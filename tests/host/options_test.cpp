@@ -63,6 +63,17 @@ TEST(MachineOptions, BadCommandLinesAreRefused) {
         {{"--drive", "C:/tmp"}, "--drive takes X=DIR"},
         {{"--drive", "C=/no/such/dir"}, "--drive: no directory /no/such/dir"},
         {{"--printer", "|"}, "--printer needs a file or '|command'"},
+        {{"--printer="}, "--printer needs a file or '|command'"},
+        {{"--headless", "--script="}, "--script needs a file"},
+        {{"--headless", "--script", ""}, "--script needs a file"},
+        {{"--screenshot", ""}, "--screenshot needs a file"},
+        {{"--text-dump="}, "--text-dump needs a file"},
+        {{"--tone-log="}, "--tone-log needs a file"},
+        {{"--headless=yes"}, "--headless takes no value"},
+        {{"--fullscreen=1"}, "--fullscreen takes no value"},
+        {{"--no-mouse="}, "--no-mouse takes no value"},
+        {{"--help=me"}, "--help takes no value"},
+        {{"--scale=99999999999999999999"}, "--scale takes 1 to 8"},
     };
     for (const Case& c : cases) {
         host::MachineOptions o;
