@@ -594,6 +594,45 @@ class QuietStderr {
     int saved_ = -1;
 };
 
+// What the libraries print while SDL looks for a video driver is held back:
+// when no display can be opened it is only noise beside our one line (the
+// Wayland library's complaint about XDG_RUNTIME_DIR, say); otherwise it
+// goes to stderr as it would have.
+class HeldStderr {
+  public:
+    HeldStderr() {
+        std::fflush(stderr);
+        held_ = std::tmpfile();
+        if (!held_) return;
+        saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (saved_ >= 0) ::dup2(fileno(held_), STDERR_FILENO);
+    }
+    ~HeldStderr() { end(true); }
+    HeldStderr(const HeldStderr&) = delete;
+    HeldStderr& operator=(const HeldStderr&) = delete;
+    // Stderr back; what was held is written to it when pass_on.
+    void end(bool pass_on) {
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            ::dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+            saved_ = -1;
+            if (pass_on) {
+                std::rewind(held_);
+                char buffer[4096];
+                size_t n;
+                while ((n = std::fread(buffer, 1, sizeof buffer, held_)) > 0) std::fwrite(buffer, 1, n, stderr);
+            }
+        }
+        if (held_) std::fclose(held_);
+        held_ = nullptr;
+    }
+
+  private:
+    std::FILE* held_ = nullptr;
+    int saved_ = -1;
+};
+
 void window_program() {
     // The first picture before the program draws anything.
     active->present();
@@ -639,7 +678,9 @@ int run_window(void (*entry)(), const pc::MachineConfig& config, const WindowOpt
     }
     // The stop signals are the machine's (stop_signals.h), not SDL_QUIT.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    HeldStderr held;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        held.end(true);
         std::fprintf(stderr, "%s: cannot open a window: %s\n", program, SDL_GetError());
         return -1;
     }
@@ -649,11 +690,13 @@ int run_window(void (*entry)(), const pc::MachineConfig& config, const WindowOpt
         const char* driver = SDL_GetCurrentVideoDriver();
         if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            held.end(false);
             const std::string why = "cannot open the display " + display_named();
             no_display(program, why.c_str());
             return -1;
         }
     }
+    held.end(true);
     bool cga = config.adapter == pc::Adapter::Cga;
     int w, h;
     initial_window_size(cga ? 320 : 640, cga ? 200 : 350, options, &w, &h);

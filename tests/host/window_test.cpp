@@ -506,11 +506,15 @@ TEST(WindowProgram, NoDisplayIsSaidInOneLine) {
          "designer-cga: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); "
          "--headless runs without a window\n"},
         // A display named that cannot be opened: SDL would go on to its
-        // offscreen driver, which shows nothing.
+        // offscreen driver, which shows nothing.  Without XDG_RUNTIME_DIR
+        // the Wayland library complains too, unheard.
         {"designer-ega",
          {"DISPLAY=:4711", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR=" + runtime, "SDL_VIDEODRIVER",
           "SDL_AUDIODRIVER=dummy"},
          "designer-ega: no display to open a window on (cannot open the display :4711); "
+         "--headless runs without a window\n"},
+        {"designer-cga", {"DISPLAY=:4711", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER"},
+         "designer-cga: no display to open a window on (cannot open the display :4711); "
          "--headless runs without a window\n"},
     };
     for (const Case& c : cases) {
