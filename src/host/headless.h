@@ -156,7 +156,8 @@ class Runner {
     // Scripts (format in docs/machine-options.md).  Runs the commands in
     // order; false with a message "line N: ..." at the first bad line.
     // A "stop" command ends the script early and sets stopped(); so does a
-    // stop signal, which sets interrupted() (and is no error).
+    // stop signal (no error), which ends a run step it comes in with
+    // interrupted().
     bool run_script(std::string_view text, std::string* error);
     bool run_script_file(const char* path, std::string* error);
     bool stopped() const { return stopped_; }
