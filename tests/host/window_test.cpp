@@ -337,6 +337,7 @@ TEST(WindowFrontEnd, TimeIsTheHostsClock) {
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -396,8 +397,10 @@ class ProgramProcess {
         if (pid_ < 0) return false;
         if (pid_ == 0) {
             // The stop signals as a session gives them, whatever the test
-            // runner was started with.
+            // runner was started with; a test that is itself ended takes
+            // the program with it.
             for (int s : {SIGTERM, SIGINT, SIGHUP}) signal(s, SIG_DFL);
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
             const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int out = ::open("/dev/null", O_WRONLY);
             if (err < 0 || out < 0 || chdir(dir_.c_str()) != 0) _exit(126);
@@ -549,6 +552,7 @@ class XServer {
         pid_ = fork();
         if (pid_ < 0) return false;
         if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
             const int null = ::open("/dev/null", O_WRONLY);
             if (null >= 0) {
                 dup2(null, 1);
