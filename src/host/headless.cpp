@@ -10,6 +10,7 @@
 
 #include "host/fiber.h"
 #include "host/screen.h"
+#include "host/stop_signals.h"
 
 namespace host {
 
@@ -77,6 +78,11 @@ uint64_t HeadlessFrontEnd::quiet_until(uint64_t next_tick) {
 }
 
 void HeadlessFrontEnd::poll_input() {
+    if (stop_signal() && Fiber::inside()) {
+        // The run ends where the program is, as in the window.
+        interrupted = true;
+        Fiber::finish();
+    }
     for (;;) {
         // A held key's repeat lies strictly between its make and its break:
         // it goes before a queued event that is not earlier.
@@ -134,10 +140,10 @@ void Runner::start(void (*entry)(), const pc::MachineConfig& config) {
 }
 
 void Runner::run_step() {
-    if (!started_ || exited_) return;
+    if (!started_ || exited_ || fe_.interrupted) return;
     pc::cpu.input_queued();  // the step's end bounds the windows' fast path
     Fiber::resume();
-    if (Fiber::finished()) {
+    if (Fiber::finished() && !fe_.interrupted) {
         exited_ = true;
         exit_code_ = fe_.terminated ? fe_.exit_code : 0;
     }
@@ -157,7 +163,7 @@ bool Runner::run_until_idle(uint64_t cap_ms) {
     fe_.step_reached_idle = false;
     run_step();
     fe_.step_until_idle = false;
-    return !exited_ && fe_.step_reached_idle;
+    return !exited_ && !fe_.interrupted && fe_.step_reached_idle;
 }
 
 // ---------------------------------------------------------------------------
@@ -372,35 +378,58 @@ bool lower_equal(const std::string& a, const char* b) {
     return n == a.size();
 }
 
-bool parse_uint(std::string_view s, uint64_t* v) {
-    if (s.empty() || s.size() > 18) return false;
+// A whole number of decimal digits: Ok, Bad (no such number) or TooLarge
+// (digits only, but beyond what the command takes).
+enum class Number { Ok, Bad, TooLarge };
+
+Number parse_number(std::string_view s, uint64_t max, uint64_t* v) {
+    if (s.empty()) return Number::Bad;
     uint64_t r = 0;
+    bool over = false;
     for (char c : s) {
-        if (c < '0' || c > '9') return false;
-        r = r * 10 + static_cast<uint64_t>(c - '0');
+        if (c < '0' || c > '9') return Number::Bad;
+        const uint64_t d = static_cast<uint64_t>(c - '0');
+        if (over || r > (max - d) / 10) over = true;
+        else r = r * 10 + d;
     }
+    if (over) return Number::TooLarge;
     *v = r;
-    return true;
+    return Number::Ok;
 }
 
-bool parse_int(std::string_view s, int* v) {
-    bool neg = !s.empty() && (s[0] == '-' || s[0] == '+');
+bool parse_uint(std::string_view s, uint64_t* v) { return parse_number(s, UINT64_MAX, v) == Number::Ok; }
+
+constexpr uint64_t MOUSE_MOVE_MAX = 1000000000;
+
+Number parse_int(std::string_view s, int* v) {
+    const bool sign = !s.empty() && (s[0] == '-' || s[0] == '+');
     uint64_t u;
-    if (!parse_uint(neg ? s.substr(1) : s, &u) || u > 1000000000) return false;
-    *v = (s[0] == '-') ? -static_cast<int>(u) : static_cast<int>(u);
-    return true;
+    const Number n = parse_number(sign ? s.substr(1) : s, MOUSE_MOVE_MAX, &u);
+    if (n == Number::Ok) *v = (s[0] == '-') ? -static_cast<int>(u) : static_cast<int>(u);
+    return n;
 }
+
+std::string does_not_fit(std::string_view word) { return "the number " + std::string(word) + " does not fit"; }
+
+constexpr const char* DURATION_LIMIT_ERROR = "a duration is at most 24 hours (86400 s)";
 
 // A duration from words[i] (and an optional unit word after it): "500ms",
-// "2s", "500 ms", "10 ticks".  Advances i past what it used.
-bool parse_duration(const std::vector<std::string>& words, size_t* i, uint64_t* ns, bool* too_long) {
-    *too_long = false;
+// "2s", "500 ms", "10 ticks".  Advances i past what it used.  False with
+// *why set when the duration is too long or its number does not fit, with
+// *why empty when it is no duration.
+bool parse_duration(const std::vector<std::string>& words, size_t* i, uint64_t* ns, std::string* why) {
+    why->clear();
     if (*i >= words.size()) return false;
     std::string w = words[*i];
     size_t digits = 0;
     while (digits < w.size() && w[digits] >= '0' && w[digits] <= '9') ++digits;
     uint64_t n;
-    if (!parse_uint(std::string_view(w).substr(0, digits), &n)) return false;
+    const Number number = parse_number(std::string_view(w).substr(0, digits), UINT64_MAX, &n);
+    if (number == Number::TooLarge) {
+        *why = does_not_fit(std::string_view(w).substr(0, digits)) + "; " + DURATION_LIMIT_ERROR;
+        return false;
+    }
+    if (number != Number::Ok) return false;
     std::string unit = w.substr(digits);
     ++*i;
     if (unit.empty()) {
@@ -416,18 +445,16 @@ bool parse_duration(const std::vector<std::string>& words, size_t* i, uint64_t* 
     else if (lower_equal(unit, "tick") || lower_equal(unit, "ticks")) per = 0;
     else return false;
     if (per ? n > SCRIPT_MAX_DURATION_NS / per : n > SCRIPT_MAX_DURATION_NS / 54000000) {
-        *too_long = true;
+        *why = DURATION_LIMIT_ERROR;
         return false;
     }
     *ns = per ? n * per : ticks_ns(n);
     if (*ns > SCRIPT_MAX_DURATION_NS) {
-        *too_long = true;
+        *why = DURATION_LIMIT_ERROR;
         return false;
     }
     return true;
 }
-
-constexpr const char* DURATION_LIMIT_ERROR = "a duration is at most 24 hours (86400 s)";
 
 bool parse_button(const std::string& w, int* button) {
     if (lower_equal(w, "left")) *button = 0;
@@ -501,9 +528,9 @@ bool Runner::run_command(const std::vector<std::string>& words, std::string* err
     if (lower_equal(cmd, "hold")) {
         size_t i = 2;
         uint64_t ns;
-        bool too_long = false;
-        if (n < 3 || !parse_duration(words, &i, &ns, &too_long) || i != n) {
-            *error = too_long ? DURATION_LIMIT_ERROR : "use: hold KEY DURATION";
+        std::string why;
+        if (n < 3 || !parse_duration(words, &i, &ns, &why) || i != n) {
+            *error = !why.empty() ? why : "use: hold KEY DURATION";
             return false;
         }
         PcKey k;
@@ -528,9 +555,9 @@ bool Runner::run_command(const std::vector<std::string>& words, std::string* err
         }
         size_t i = 1;
         uint64_t ns;
-        bool too_long = false;
-        if (!parse_duration(words, &i, &ns, &too_long) || i != n) {
-            *error = too_long ? DURATION_LIMIT_ERROR : "use: wait DURATION (500ms, 2s, 10 ticks) or wait idle";
+        std::string why;
+        if (!parse_duration(words, &i, &ns, &why) || i != n) {
+            *error = !why.empty() ? why : "use: wait DURATION (500ms, 2s, 10 ticks) or wait idle";
             return false;
         }
         run_for_ns(ns);
@@ -538,11 +565,21 @@ bool Runner::run_command(const std::vector<std::string>& words, std::string* err
     }
     if (lower_equal(cmd, "mouse")) {
         if (n >= 2 && lower_equal(words[1], "move")) {
-            int dx, dy;
-            if (n != 4 || !parse_int(words[2], &dx) || !parse_int(words[3], &dy)) {
+            int d[2];
+            bool ok = n == 4;
+            for (size_t k = 0; ok && k < 2; ++k) {
+                const Number number = parse_int(words[2 + k], &d[k]);
+                if (number == Number::TooLarge) {
+                    *error = does_not_fit(words[2 + k]) + "; a motion is at most 1000000000 mickeys either way";
+                    return false;
+                }
+                ok = number == Number::Ok;
+            }
+            if (!ok) {
                 *error = "use: mouse move DX DY";
                 return false;
             }
+            const int dx = d[0], dy = d[1];
             mouse_move(dx, dy);
             return true;
         }
@@ -588,8 +625,9 @@ bool Runner::run_command(const std::vector<std::string>& words, std::string* err
             pc::printer.fail_after_bytes = -1;
         } else if (n == 3 && lower_equal(words[1], "fail-after")) {
             uint64_t v;
-            if (!parse_uint(words[2], &v)) {
-                *error = "use: printer fail-after N";
+            const Number number = parse_number(words[2], INT64_MAX, &v);
+            if (number != Number::Ok) {
+                *error = number == Number::TooLarge ? does_not_fit(words[2]) : "use: printer fail-after N";
                 return false;
             }
             pc::printer.fail_after_bytes = static_cast<int64_t>(v);
@@ -601,10 +639,11 @@ bool Runner::run_command(const std::vector<std::string>& words, std::string* err
     }
     if (lower_equal(cmd, "disk-full")) {
         uint64_t v;
+        const Number number = n == 2 ? parse_number(words[1], INT64_MAX, &v) : Number::Bad;
         if (n == 2 && lower_equal(words[1], "off")) pc::dos.disk_free_bytes = -1;
-        else if (n == 2 && parse_uint(words[1], &v)) pc::dos.disk_free_bytes = static_cast<int64_t>(v);
+        else if (number == Number::Ok) pc::dos.disk_free_bytes = static_cast<int64_t>(v);
         else {
-            *error = "use: disk-full N|off";
+            *error = number == Number::TooLarge ? does_not_fit(words[1]) : "use: disk-full N|off";
             return false;
         }
         return true;
@@ -664,6 +703,10 @@ bool Runner::run_script(std::string_view text, std::string* error) {
     int line_no = 0;
     std::vector<std::string> words;
     while (pos <= text.size() && !stopped_) {
+        if (stop_signal() || fe_.interrupted) {
+            stopped_ = true;
+            break;
+        }
         size_t eol = text.find('\n', pos);
         std::string_view line = text.substr(pos, eol == std::string_view::npos ? std::string_view::npos : eol - pos);
         pos = eol == std::string_view::npos ? text.size() + 1 : eol + 1;

@@ -75,6 +75,8 @@ struct HeadlessFrontEnd : pc::FrontEnd {
 
     bool terminated = false;
     uint8_t exit_code = 0;
+    // A stop signal (stop_signals.h) ended the run.
+    bool interrupted = false;
 
     uint64_t now_ns() override { return now; }
     void spend(uint64_t ns) override;
@@ -146,11 +148,16 @@ class Runner {
     std::vector<pc::ToneLogEntry> tones() const;
     bool exited() const { return exited_; }
     int exit_code() const { return exit_code_; }
+    // A stop signal ended the run at the program's next look at the host;
+    // later run steps and script commands do nothing.
+    bool interrupted() const { return fe_.interrupted; }
     bool started() const { return started_; }
 
     // Scripts (format in docs/machine-options.md).  Runs the commands in
     // order; false with a message "line N: ..." at the first bad line.
-    // A "stop" command ends the script early and sets stopped().
+    // A "stop" command ends the script early and sets stopped(); so does a
+    // stop signal (no error), which ends a run step it comes in with
+    // interrupted().
     bool run_script(std::string_view text, std::string* error);
     bool run_script_file(const char* path, std::string* error);
     bool stopped() const { return stopped_; }

@@ -8,6 +8,7 @@
 
 #include "host/headless.h"
 #include "host/screen.h"
+#include "host/stop_signals.h"
 #include "host/window.h"
 
 namespace host {
@@ -30,13 +31,15 @@ bool parse_clock(const std::string& s, int* h, int* m, int* sec) {
 // Options applied after the machine's power-on, before the program runs.
 const MachineOptions* applying = nullptr;
 bool apply_failed = false;
+// The program's name, at the start of every message.
+const char* program = "vortel";
 
 bool apply_after_reset() {
     const MachineOptions& o = *applying;
     for (const DriveMapping& d : o.drives) {
         if (d.drive == 2) continue;  // C: is part of the machine configuration
         if (!pc::dos.map_drive(static_cast<uint8_t>(d.drive), d.directory.c_str())) {
-            std::fprintf(stderr, "cannot map drive %c: to %s\n", 'A' + d.drive, d.directory.c_str());
+            std::fprintf(stderr, "%s: cannot map drive %c: to %s\n", program, 'A' + d.drive, d.directory.c_str());
             apply_failed = true;
         }
     }
@@ -44,7 +47,7 @@ bool apply_after_reset() {
         bool ok = o.printer[0] == '|' ? pc::printer.open_pipe_sink(o.printer.c_str() + 1)
                                       : pc::printer.open_file_sink(o.printer.c_str());
         if (!ok) {
-            std::fprintf(stderr, "cannot open the printer output %s\n", o.printer.c_str());
+            std::fprintf(stderr, "%s: cannot open the printer output %s\n", program, o.printer.c_str());
             apply_failed = true;
         }
     }
@@ -67,15 +70,15 @@ bool write_tone_log(const char* path) {
 bool write_outputs(const MachineOptions& o) {
     bool ok = true;
     if (!o.screenshot.empty() && !write_screenshot(o.screenshot.c_str())) {
-        std::fprintf(stderr, "cannot write the screenshot %s\n", o.screenshot.c_str());
+        std::fprintf(stderr, "%s: cannot write the screenshot %s\n", program, o.screenshot.c_str());
         ok = false;
     }
     if (!o.text_dump.empty() && !write_text_dump(o.text_dump.c_str())) {
-        std::fprintf(stderr, "cannot write the text dump %s\n", o.text_dump.c_str());
+        std::fprintf(stderr, "%s: cannot write the text dump %s\n", program, o.text_dump.c_str());
         ok = false;
     }
     if (!o.tone_log.empty() && !write_tone_log(o.tone_log.c_str())) {
-        std::fprintf(stderr, "cannot write the tone log %s\n", o.tone_log.c_str());
+        std::fprintf(stderr, "%s: cannot write the tone log %s\n", program, o.tone_log.c_str());
         ok = false;
     }
     return ok;
@@ -96,7 +99,8 @@ std::string usage_text(const char* program_name) {
            "  --printer '|COMMAND'  pipe the printer's bytes to COMMAND\n"
            "  --drive X=DIR         map drive X: to the host directory DIR (C: defaults\n"
            "                        to the current directory)\n"
-           "  --scale N             window size at start: N times the screen (default 2)\n"
+           "  --scale N             window size at start: N x 640 pixels wide, for both\n"
+           "                        programs (1 to 8, default 2)\n"
            "  --aspect 4:3|square   picture shape (default 4:3)\n"
            "  --fullscreen          start in fullscreen (Alt+Enter toggles)\n"
            "  --no-mouse            no mouse driver\n"
@@ -128,15 +132,30 @@ bool parse_options(int argc, const char* const* argv, MachineOptions* o, std::st
             *out = argv[++i];
             return true;
         };
+        // A file option with an empty value names no file: refused, not
+        // taken as the option left out.
+        auto take_file = [&](std::string* out) {
+            if (!take(out)) return false;
+            if (out->empty()) {
+                *error = a + " needs a file";
+                return false;
+            }
+            return true;
+        };
         std::string v;
+        const bool flag = a == "--headless" || a == "--fullscreen" || a == "--no-mouse" || a == "--help";
+        if (flag && inline_value) {
+            *error = a + " takes no value";
+            return false;
+        }
         if (a == "--headless") o->headless = true;
         else if (a == "--fullscreen") o->fullscreen = true;
         else if (a == "--no-mouse") o->mouse = false;
         else if (a == "--help" || a == "-h") o->help = true;
-        else if (a == "--script") { if (!take(&o->script)) return false; }
-        else if (a == "--screenshot") { if (!take(&o->screenshot)) return false; }
-        else if (a == "--text-dump") { if (!take(&o->text_dump)) return false; }
-        else if (a == "--tone-log") { if (!take(&o->tone_log)) return false; }
+        else if (a == "--script") { if (!take_file(&o->script)) return false; }
+        else if (a == "--screenshot") { if (!take_file(&o->screenshot)) return false; }
+        else if (a == "--text-dump") { if (!take_file(&o->text_dump)) return false; }
+        else if (a == "--tone-log") { if (!take_file(&o->tone_log)) return false; }
         else if (a == "--printer") {
             if (!take(&o->printer)) return false;
             if (o->printer.empty() || o->printer == "|") {
@@ -200,10 +219,11 @@ bool parse_options(int argc, const char* const* argv, MachineOptions* o, std::st
 
 int machine_main(int argc, const char* const* argv, pc::Adapter adapter, const char* program_name,
                  void (*entry)()) {
+    program = program_name;
     MachineOptions o;
     std::string error;
     if (!parse_options(argc, argv, &o, &error)) {
-        std::fprintf(stderr, "%s: %s\n%s", program_name, error.c_str(), usage_text(program_name).c_str());
+        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program_name, error.c_str(), program_name);
         return 2;
     }
     if (o.help) {
@@ -232,6 +252,7 @@ int machine_main(int argc, const char* const* argv, pc::Adapter adapter, const c
 
     applying = &o;
     apply_failed = false;
+    catch_stop_signals();
     int status = 0;
     if (o.headless) {
         Runner runner;
@@ -244,25 +265,36 @@ int machine_main(int argc, const char* const* argv, pc::Adapter adapter, const c
         }
         // A spent script lets the program finish with the input it has.
         if (ok && !runner.stopped() && !runner.exited()) runner.run_until_idle();
-        if (!write_outputs(o)) ok = false;
+        if (!stop_signal() && !write_outputs(o)) ok = false;
         status = !ok ? 2 : runner.exited() ? runner.exit_code() : 0;
     } else {
+        const std::string title = std::string("VORTEL - ") + program_name;
         WindowOptions w;
         w.scale = o.scale;
         w.square_pixels = o.square_pixels;
         w.fullscreen = o.fullscreen;
         w.mouse = o.mouse;
-        w.title = program_name;
+        w.title = title.c_str();
+        w.program_name = program_name;
         w.after_reset = apply_after_reset;
         int code = run_window(entry, config, w);
         bool ok = code >= 0 && !apply_failed;
-        if (!write_outputs(o)) ok = false;
+        if (!stop_signal() && !write_outputs(o)) ok = false;
         status = !ok ? 2 : code;
     }
     // A run that was stopped may leave files open: their bytes go out.
+    // So do the printer's, also after a stop signal; the outputs of the
+    // run's end (screenshot, text dump, tone log) are then not written:
+    // the run did not reach its end.
     pc::dos.flush_buffers();
     pc::printer.close_sinks();
     applying = nullptr;
+    const int sig = stop_signal();
+    release_stop_signals();
+    if (sig) {
+        die_of_signal(sig);
+        return 128 + sig;
+    }
     return status;
 }
 

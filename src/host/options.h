@@ -39,8 +39,12 @@ std::string usage_text(const char* program_name);
 // The whole machine: parse the options, run entry as the program in the
 // chosen front end, write the outputs asked for.  Returns the exit status:
 // the program's exit code (0 when a script ended the run or the window was
-// closed), 2 on a bad command line, a bad script or an output that could
-// not be written.
+// closed), 2 on a bad command line, a bad script, an output that could not
+// be written or no display for the window.  Every message starts with
+// program_name.  A stop signal (stop_signals.h) ends the run; the files
+// the program wrote and the printer's bytes go out, the end-of-run outputs
+// are not written, and the process dies of the signal (128 + the signal's
+// number is returned only when it did not).
 int machine_main(int argc, const char* const* argv, pc::Adapter adapter, const char* program_name,
                  void (*entry)());
 

@@ -3,13 +3,19 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "host/fiber.h"
+#include "host/stop_signals.h"
 
 namespace host {
 namespace {
@@ -107,6 +113,24 @@ void audio_callback(void*, Uint8* stream, int len) {
     }
 }
 
+// The box a close of the window asks.  "No" is the answer to Return and
+// to Esc: only a click on "Yes" ends the program and loses unsaved work.
+struct CloseBox {
+    const char* message;
+    const SDL_MessageBoxButtonData* buttons;
+    int count;
+    int yes_id;
+};
+
+const CloseBox& close_box() {
+    static const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
+        {0, 1, "Yes"},
+    };
+    static const CloseBox box{"End the program? Unsaved work would be lost.", buttons, 2, 1};
+    return box;
+}
+
 constexpr uint64_t MS = 1000000;
 constexpr uint64_t PUMP_INTERVAL_NS = 2 * MS;
 constexpr uint64_t REDRAW_INTERVAL_NS = 10 * MS;
@@ -158,6 +182,7 @@ class WindowFrontEnd : public pc::FrontEnd {
 
     void idle(uint64_t deadline_ns) override {
         check_time_limit();
+        check_stop_signal();
         redraw_if_needed(true);
         uint64_t now = now_ns();
         uint64_t until = deadline_ns;
@@ -171,6 +196,7 @@ class WindowFrontEnd : public pc::FrontEnd {
         } else if (until > now) {
             std::this_thread::sleep_for(std::chrono::nanoseconds(until - now));
         }
+        check_stop_signal();
         handle_events();
         redraw_if_needed(false);
     }
@@ -179,6 +205,7 @@ class WindowFrontEnd : public pc::FrontEnd {
         uint64_t now = now_ns();
         if (now - last_pump_ns_ >= PUMP_INTERVAL_NS) {
             check_time_limit();
+            check_stop_signal();
             handle_events();
             redraw_if_needed(false);
         }
@@ -316,6 +343,12 @@ class WindowFrontEnd : public pc::FrontEnd {
         if (options_.time_limit_ms && now_ns() >= options_.time_limit_ms * MS) end_run(0);
     }
 
+    // A stop signal ends the run without asking (machine_main then ends
+    // the process as the signal would).
+    void check_stop_signal() {
+        if (stop_signal()) end_run(0);
+    }
+
     void redraw_if_needed(bool force_check) {
         uint64_t now = now_ns();
         if (!force_check && now - last_redraw_ns_ < REDRAW_INTERVAL_NS) return;
@@ -349,23 +382,26 @@ class WindowFrontEnd : public pc::FrontEnd {
     }
 
     void confirm_close() {
-        const SDL_MessageBoxButtonData buttons[] = {
-            {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
-            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
-        };
+        const CloseBox& close = close_box();
         SDL_MessageBoxData box{};
         box.flags = SDL_MESSAGEBOX_WARNING;
         box.window = window_;
         box.title = options_.title;
-        box.message = "End the program? Unsaved work would be lost.";
-        box.numbuttons = 2;
-        box.buttons = buttons;
+        box.message = close.message;
+        box.numbuttons = close.count;
+        box.buttons = close.buttons;
         release_mouse();
         // The program stands still while the box is up: so does its tone.
         if (wave.device) SDL_PauseAudioDevice(wave.device, 1);
         int answer = -1;
+        int shown;
+        {
+            ModalBoxWait wait;
+            shown = SDL_ShowMessageBox(&box, &answer);
+        }
+        check_stop_signal();
         // When no box can be shown, the close is taken as meant.
-        if (SDL_ShowMessageBox(&box, &answer) != 0 || answer == 1) end_run(0);
+        if (shown != 0 || answer == close.yes_id) end_run(0);
         if (wave.device) SDL_PauseAudioDevice(wave.device, 0);
         dirty_ = true;
     }
@@ -412,7 +448,10 @@ class WindowFrontEnd : public pc::FrontEnd {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
-            case SDL_QUIT: confirm_close(); break;
+            case SDL_QUIT:
+                check_stop_signal();
+                confirm_close();
+                break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: handle_key(e.key); break;
             case SDL_MOUSEBUTTONDOWN: {
@@ -508,6 +547,92 @@ bool rasterised_in_software(SDL_Renderer* renderer) {
 WindowFrontEnd* active = nullptr;
 void (*active_entry)() = nullptr;
 
+bool set_in_environment(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// The display the environment names, for a message.
+std::string display_named() {
+    if (set_in_environment("DISPLAY")) return std::getenv("DISPLAY");
+    if (set_in_environment("WAYLAND_DISPLAY")) return std::getenv("WAYLAND_DISPLAY");
+    return "";
+}
+
+void no_display(const char* program, const char* why) {
+    std::fprintf(stderr, "%s: no display to open a window on (%s); --headless runs without a window\n", program, why);
+}
+
+// The sound library's own messages go nowhere while it looks for a device
+// (on a host without a sound card ALSA prints a page of them): without a
+// device the run is silent, and says nothing about it either.  Nothing of
+// our own is printed meanwhile.
+class QuietStderr {
+  public:
+    QuietStderr() { begin(); }
+    ~QuietStderr() { end(); }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+    void begin() {
+        if (saved_ >= 0) return;
+        std::fflush(stderr);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null < 0) return;
+        saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (saved_ >= 0) ::dup2(null, STDERR_FILENO);
+        ::close(null);
+    }
+    void end() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+        saved_ = -1;
+    }
+
+  private:
+    int saved_ = -1;
+};
+
+// What the libraries print while SDL looks for a video driver is held back:
+// when no display can be opened it is only noise beside our one line (the
+// Wayland library's complaint about XDG_RUNTIME_DIR, say); otherwise it
+// goes to stderr as it would have.
+class HeldStderr {
+  public:
+    HeldStderr() {
+        std::fflush(stderr);
+        held_ = std::tmpfile();
+        if (!held_) return;
+        saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (saved_ >= 0) ::dup2(fileno(held_), STDERR_FILENO);
+    }
+    ~HeldStderr() { end(true); }
+    HeldStderr(const HeldStderr&) = delete;
+    HeldStderr& operator=(const HeldStderr&) = delete;
+    // Stderr back; what was held is written to it when pass_on.
+    void end(bool pass_on) {
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            ::dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+            saved_ = -1;
+            if (pass_on) {
+                std::rewind(held_);
+                char buffer[4096];
+                size_t n;
+                while ((n = std::fread(buffer, 1, sizeof buffer, held_)) > 0) std::fwrite(buffer, 1, n, stderr);
+            }
+        }
+        if (held_) std::fclose(held_);
+        held_ = nullptr;
+    }
+
+  private:
+    std::FILE* held_ = nullptr;
+    int saved_ = -1;
+};
+
 void window_program() {
     // The first picture before the program draws anything.
     active->present();
@@ -524,8 +649,8 @@ bool window_fullscreen() { return active && active->fullscreen(); }
 
 void initial_window_size(int width, int height, const WindowOptions& options, int* w, int* h) {
     int scale = options.scale < 1 ? 1 : options.scale;
-    *w = width * scale;
-    *h = options.square_pixels ? height * scale : *w * 3 / 4;
+    *w = START_WIDTH_PER_SCALE * scale;
+    *h = options.square_pixels && width > 0 ? *w * height / width : *w * 3 / 4;
 }
 
 Rect picture_rect(int fw, int fh, int ow, int oh, bool square_pixels) {
@@ -545,10 +670,33 @@ Rect picture_rect(int fw, int fh, int ow, int oh, bool square_pixels) {
 }
 
 int run_window(void (*entry)(), const pc::MachineConfig& config, const WindowOptions& options) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "cannot open a window: %s\n", SDL_GetError());
+    const char* program = options.program_name;
+    const bool driver_chosen = set_in_environment("SDL_VIDEODRIVER");
+    if (!driver_chosen && !set_in_environment("DISPLAY") && !set_in_environment("WAYLAND_DISPLAY")) {
+        no_display(program, "DISPLAY and WAYLAND_DISPLAY are not set");
         return -1;
     }
+    // The stop signals are the machine's (stop_signals.h), not SDL_QUIT.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    HeldStderr held;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        held.end(true);
+        std::fprintf(stderr, "%s: cannot open a window: %s\n", program, SDL_GetError());
+        return -1;
+    }
+    if (!driver_chosen) {
+        // SDL falls back to drivers that show nothing when the display
+        // named cannot be opened.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            held.end(false);
+            const std::string why = "cannot open the display " + display_named();
+            no_display(program, why.c_str());
+            return -1;
+        }
+    }
+    held.end(true);
     bool cga = config.adapter == pc::Adapter::Cga;
     int w, h;
     initial_window_size(cga ? 320 : 640, cga ? 200 : 350, options, &w, &h);
@@ -565,7 +713,7 @@ int run_window(void (*entry)(), const pc::MachineConfig& config, const WindowOpt
     SDL_Window* window =
         SDL_CreateWindow(options.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!window) {
-        std::fprintf(stderr, "cannot open a window: %s\n", SDL_GetError());
+        std::fprintf(stderr, "%s: cannot open a window: %s\n", program, SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return -1;
     }
@@ -582,7 +730,7 @@ int run_window(void (*entry)(), const pc::MachineConfig& config, const WindowOpt
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         window = SDL_CreateWindow(options.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
         if (!window) {
-            std::fprintf(stderr, "cannot open a window: %s\n", SDL_GetError());
+            std::fprintf(stderr, "%s: cannot open a window: %s\n", program, SDL_GetError());
             SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
             return -1;
         }
@@ -590,7 +738,7 @@ int run_window(void (*entry)(), const pc::MachineConfig& config, const WindowOpt
     }
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
-        std::fprintf(stderr, "cannot draw in the window: %s\n", SDL_GetError());
+        std::fprintf(stderr, "%s: cannot draw in the window: %s\n", program, SDL_GetError());
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return -1;
@@ -600,6 +748,7 @@ int run_window(void (*entry)(), const pc::MachineConfig& config, const WindowOpt
     wave = SquareWave{};
     kept_picture = WindowPicture{};
     shown_pictures = 0;
+    QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         SDL_AudioSpec want{}, have{};
         want.freq = 44100;
@@ -617,6 +766,7 @@ int run_window(void (*entry)(), const pc::MachineConfig& config, const WindowOpt
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
         }
     }
+    quiet.end();
 
     pc::FrontEnd* previous = &pc::reset_machine(config);
     int code = -1;
@@ -632,11 +782,13 @@ int run_window(void (*entry)(), const pc::MachineConfig& config, const WindowOpt
         pc::set_front_end(previous);
     }
 
+    quiet.begin();
     if (wave.device) {
         SDL_CloseAudioDevice(wave.device);
         wave.device = 0;
     }
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    quiet.end();
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);

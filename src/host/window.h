@@ -10,11 +10,12 @@
 namespace host {
 
 struct WindowOptions {
-    int scale = 2;             // window size at start: scale x the screen width (4:3)
+    int scale = 2;             // window size at start: scale x 640 wide (see initial_window_size)
     bool square_pixels = false;
     bool fullscreen = false;
     bool mouse = true;         // capture the host mouse for the PC's mouse
     const char* title = "VORTEL";
+    const char* program_name = "vortel";  // at the start of the window's messages
     // When non-zero: end the run after this much real time (for tests).
     uint64_t time_limit_ms = 0;
     // Called after the machine's power-on, before the program starts
@@ -38,8 +39,11 @@ uint64_t window_pictures_shown();
 // Whether the window is in fullscreen; false outside a run.
 bool window_fullscreen();
 
-// Window size at start for a screen width x height: scale x width wide,
-// with the height of the picture's aspect (4:3 or the pixels' own).
+// Window size at start for a screen of width x height: scale x
+// START_WIDTH_PER_SCALE wide whatever the screen (the CGA program's window
+// is as large as the EGA program's), with the height of the picture's
+// aspect (4:3 or the pixels' own).
+inline constexpr int START_WIDTH_PER_SCALE = 640;
 void initial_window_size(int width, int height, const WindowOptions& options, int* w, int* h);
 
 // Where the picture of a frame of fw x fh goes in an output of ow x oh:
@@ -51,9 +55,12 @@ Rect picture_rect(int fw, int fh, int ow, int oh, bool square_pixels);
 
 // Power on the machine, open the window and run entry as the program
 // until it terminates, the window is closed (after confirmation) or the
-// time limit passes.  Returns the program's exit code (0 when the window
-// was closed); -1 when no window could be opened (message on stderr) or
-// after_reset failed.
+// time limit passes, or a stop signal (stop_signals.h) comes.  Returns the
+// program's exit code (0 when the window was closed or a signal ended the
+// run); -1 when no window could be opened (message on stderr) or
+// after_reset failed.  Without a display (DISPLAY and WAYLAND_DISPLAY
+// unset, or only SDL's offscreen or dummy driver left) no window is opened
+// unless SDL_VIDEODRIVER names the driver.
 // The machine is left as the program left it, for screenshots.
 int run_window(void (*entry)(), const pc::MachineConfig& config, const WindowOptions& options);
 

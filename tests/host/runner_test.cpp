@@ -2,12 +2,15 @@
 // steps on virtual time, exit, scripts and determinism.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "host/headless.h"
 #include "host/screen.h"
+#include "host/stop_signals.h"
 #include "pc/machine.h"
 
 namespace {
@@ -276,7 +279,7 @@ TEST_F(RunnerTest, ScriptsThatCannotRunAreRefused) {
     const char* const too_long = "line 1: a duration is at most 24 hours (86400 s)";
     struct Case {
         const char* script;
-        const char* error;
+        std::string error;
     };
     const Case cases[] = {
         {"wait 18446744074 s\n", too_long},       // wrapped to 0.29 s before
@@ -285,13 +288,23 @@ TEST_F(RunnerTest, ScriptsThatCannotRunAreRefused) {
         {"wait 86400001 ms\n", too_long},
         {"wait 1573100 ticks\n", too_long},
         {"wait 999999999999999999 ms\n", too_long},
-        {"wait 9999999999999999999 ms\n", "line 1: use: wait DURATION (500ms, 2s, 10 ticks) or wait idle"},
+        {"wait 9999999999999999999 ms\n", too_long},
+        // Numbers past 64 bits, or past what the command takes, say so.
+        {"wait 99999999999999999999ms\n", "line 1: the number 99999999999999999999 does not fit; " + std::string(too_long + 8)},
+        {"hold A 184467440737095516160 ticks\n",
+         "line 1: the number 184467440737095516160 does not fit; " + std::string(too_long + 8)},
+        {"mouse move 1000000001 0\n",
+         "line 1: the number 1000000001 does not fit; a motion is at most 1000000000 mickeys either way"},
+        {"mouse move 5 -99999999999\n",
+         "line 1: the number -99999999999 does not fit; a motion is at most 1000000000 mickeys either way"},
         {"hold A 100000000 s\n", too_long},       // queued repeats until memory ran out
         {"hold A 86401 s\n", too_long},
         {"time 12:30:45:99\n", "line 1: use: time HH:MM[:SS]"},
         {"time 12:30:\n", "line 1: use: time HH:MM[:SS]"},
-        {"printer fail-after 9999999999999999999\n", "line 1: use: printer fail-after N"},
-        {"disk-full 99999999999999999999\n", "line 1: use: disk-full N|off"},
+        {"printer fail-after 9999999999999999999\n", "line 1: the number 9999999999999999999 does not fit"},
+        {"disk-full 99999999999999999999\n", "line 1: the number 99999999999999999999 does not fit"},
+        {"printer fail-after 12x\n", "line 1: use: printer fail-after N"},
+        {"disk-full -1\n", "line 1: use: disk-full N|off"},
         {"\x01wait\n", "line 1: unknown command '\\x01wait'"},
         {"tap \"\x7F\xC3\xA9\"\n", "line 1: unknown key '\\x7F\\xC3\\xA9'"},
     };
@@ -334,6 +347,81 @@ TEST_F(RunnerTest, StopEndsTheScript) {
     EXPECT_TRUE(runner.run_script("tap a\nwait 200ms\nstop\ntap b\nwait 200ms\n", &error)) << error;
     EXPECT_TRUE(runner.stopped());
     ASSERT_EQ(keys.size(), 1u);
+}
+
+// ---------------------------------------------------------------------------
+// Stop signals: the handlers only note the signal; the run ends at the
+// program's next look at the host, and the script's later lines are not run.
+
+// The handlers installed for the scope.
+struct StopSignalsCaught {
+    StopSignalsCaught() { host::catch_stop_signals(); }
+    ~StopSignalsCaught() { host::release_stop_signals(); }
+};
+
+TEST_F(RunnerTest, AStopSignalEndsTheRunAtTheProgramsNextLook) {
+    struct Case {
+        void (*program)();
+        int sig;
+    };
+    // Busy, halted, waiting for a key.
+    const Case cases[] = {{busy_program, SIGTERM}, {halting_program, SIGINT}, {recording_program, SIGHUP}};
+    const std::filesystem::path png = std::filesystem::temp_directory_path() / "vortel-signalled-run.png";
+    for (const Case& c : cases) {
+        std::filesystem::remove(png);
+        StopSignalsCaught caught;
+        start(c.program);
+        runner.run_for(100);
+        const uint64_t at = runner.now_ns();
+        ASSERT_EQ(raise(c.sig), 0);  // noted, nothing more
+        EXPECT_EQ(host::stop_signal(), c.sig);
+        runner.run_for(10000);
+        EXPECT_TRUE(runner.interrupted()) << c.sig;
+        EXPECT_FALSE(runner.exited());
+        // Within a tick of virtual time: at the next window or wait.
+        EXPECT_LT(runner.now_ns() - at, host::ticks_ns(1) + MS) << c.sig;
+        std::string error;
+        EXPECT_TRUE(runner.run_script("tap a\nwait 1s\nscreenshot " + png.string() + "\n", &error)) << error;
+        EXPECT_TRUE(runner.stopped());
+        EXPECT_FALSE(std::filesystem::exists(png));
+        EXPECT_FALSE(runner.run_until_idle());
+        EXPECT_LT(runner.now_ns() - at, host::ticks_ns(1) + MS);
+    }
+    EXPECT_EQ(host::stop_signal(), 0);  // released: forgotten
+}
+
+// A signal noted before a script line runs stops the script there.
+TEST_F(RunnerTest, AStopSignalBetweenLinesStopsTheScript) {
+    StopSignalsCaught caught;
+    start(recording_program);
+    runner.run_for(100);
+    ASSERT_EQ(raise(SIGTERM), 0);
+    std::string error;
+    EXPECT_TRUE(runner.run_script("type \"q\"\nwait 1s\n", &error)) << error;
+    EXPECT_TRUE(runner.stopped());
+    EXPECT_TRUE(keys.empty());
+    EXPECT_FALSE(runner.exited());
+}
+
+// A stop signal the process started with ignored stays ignored (nohup,
+// a shell's background job).
+TEST(StopSignals, OnesIgnoredAtTheStartStayIgnored) {
+    struct sigaction ignore {}, before {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ASSERT_EQ(sigaction(SIGHUP, &ignore, &before), 0);
+    {
+        StopSignalsCaught caught;
+        ASSERT_EQ(raise(SIGHUP), 0);
+        EXPECT_EQ(host::stop_signal(), 0);
+        ASSERT_EQ(raise(SIGINT), 0);
+        EXPECT_EQ(host::stop_signal(), SIGINT);
+    }
+    struct sigaction now {};
+    ASSERT_EQ(sigaction(SIGHUP, &before, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);  // put back as it was
+    ASSERT_EQ(sigaction(SIGINT, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
 // ---------------------------------------------------------------------------

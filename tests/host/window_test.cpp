@@ -259,14 +259,23 @@ TEST(WindowFrontEnd, PictureShapeAndStartSize) {
     host::initial_window_size(640, 350, o, &w, &h);
     EXPECT_EQ(w, 1280);
     EXPECT_EQ(h, 960);
+    // The CGA program's window is as large as the EGA program's.
     host::initial_window_size(320, 200, o, &w, &h);
-    EXPECT_EQ(w, 640);
-    EXPECT_EQ(h, 480);
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 960);
     o.square_pixels = true;
+    host::initial_window_size(320, 200, o, &w, &h);
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 800);
     o.scale = 3;
     host::initial_window_size(640, 350, o, &w, &h);
     EXPECT_EQ(w, 1920);
     EXPECT_EQ(h, 1050);
+    o.scale = 1;
+    o.square_pixels = false;
+    host::initial_window_size(320, 200, o, &w, &h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
 }
 
 } // namespace
@@ -320,3 +329,382 @@ TEST(WindowFrontEnd, TimeIsTheHostsClock) {
     EXPECT_LT(clock_run.port_burst_ms, 150.0);
     EXPECT_LT(double(clock_run.burst_virtual_ns), 150e6);
 }
+
+// ---------------------------------------------------------------------------
+// The real programs in a window, as child processes: under SDL's dummy
+// driver (what every machine has) and, where Xvfb is installed, on an X
+// server of their own, driven the way the window system drives them.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <utility>
+
+#include "support/temp_directory.h"
+
+#if defined(VORTEL_TEST_X11)
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#endif
+
+namespace {
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// One run of a program of the build directory in a directory of its own,
+// its stderr kept in a file there.
+class ProgramProcess {
+  public:
+    // env: "NAME=value" sets, "NAME" unsets.
+    bool start(const char* program, const std::vector<std::string>& args, const std::vector<std::string>& env) {
+        dir_ = make_temp_directory("window-run");
+        if (dir_.empty()) return false;
+        const std::string path = std::string(VORTEL_BINARY_DIR) + "/" + program;
+        // Everything the child needs is made before the fork.
+        std::vector<std::string> environment;
+        for (char** e = environ; *e; ++e) environment.push_back(*e);
+        // A sanitized build's leak check reports the suppressions it used
+        // at a normal exit: not a message of the program's.
+        for (std::string& e : environment)
+            if (e.rfind("LSAN_OPTIONS=", 0) == 0) e += ":print_suppressions=0";
+        for (const std::string& change : env) {
+            const std::string name = change.substr(0, change.find('='));
+            std::erase_if(environment, [&](const std::string& e) { return e.compare(0, name.size() + 1, name + "=") == 0; });
+            if (change.find('=') != std::string::npos) environment.push_back(change);
+        }
+        std::vector<char*> envp, argv;
+        for (std::string& e : environment) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        argv.push_back(const_cast<char*>(program));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        const std::string err_path = dir_ + "/stderr.txt";
+        pid_ = fork();
+        if (pid_ < 0) return false;
+        if (pid_ == 0) {
+            // The stop signals as a session gives them, whatever the test
+            // runner was started with; a test that is itself ended takes
+            // the program with it.
+            for (int s : {SIGTERM, SIGINT, SIGHUP}) signal(s, SIG_DFL);
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int out = ::open("/dev/null", O_WRONLY);
+            if (err < 0 || out < 0 || chdir(dir_.c_str()) != 0) _exit(126);
+            dup2(out, 1);
+            dup2(err, 2);
+            execve(path.c_str(), argv.data(), envp.data());
+            _exit(127);
+        }
+        return true;
+    }
+    ~ProgramProcess() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (!dir_.empty()) remove_temp_directory(dir_);
+    }
+    bool running() {
+        if (pid_ <= 0) return false;
+        if (waitpid(pid_, &status_, WNOHANG) != pid_) return true;
+        pid_ = -1;
+        return false;
+    }
+    // Waits for the end (at most 30 s, then it is killed: false).
+    bool wait_for_end() {
+        for (int i = 0; i < 3000 && running(); ++i) sleep_ms(10);
+        if (!running()) return true;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        return false;
+    }
+    void signal_it(int sig) const { kill(pid_, sig); }
+    pid_t pid() const { return pid_; }
+    // After the end: the status as waitpid gave it.
+    int status() const { return status_; }
+    std::string errors() const { return file_text(dir_ + "/stderr.txt"); }
+
+  private:
+    pid_t pid_ = -1;
+    int status_ = -1;
+    std::string dir_;
+};
+
+std::string describe(int status) {
+    if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) return std::string("killed by ") + strsignal(WTERMSIG(status));
+    return "status " + std::to_string(status);
+}
+
+const std::vector<std::string> DUMMY_WINDOW = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+
+}  // namespace
+
+// SIGTERM, SIGINT and SIGHUP end the window program without asking, as
+// killed by that signal (the shell's 143, 130, 129), and it prints nothing.
+TEST(WindowProgram, EndsOnAStopSignalAsKilledByIt) {
+    for (const char* program : {"designer-ega", "designer-cga"})
+        for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+            ProgramProcess p;
+            ASSERT_TRUE(p.start(program, {}, DUMMY_WINDOW));
+            sleep_ms(700);  // the title is up
+            ASSERT_TRUE(p.running()) << program << ": " << p.errors();
+            p.signal_it(sig);
+            ASSERT_TRUE(p.wait_for_end()) << program << " went on after " << strsignal(sig);
+            EXPECT_TRUE(WIFSIGNALED(p.status()) && WTERMSIG(p.status()) == sig)
+                << program << " after " << strsignal(sig) << ": " << describe(p.status());
+            EXPECT_EQ(p.errors(), "") << program;
+        }
+}
+
+// A host without a sound device: the run is silent and says nothing about
+// it.  SDL's ALSA driver on a host without a sound card is where the sound
+// library printed a page of messages; where a card exists the run plays and
+// prints nothing either.
+TEST(WindowProgram, NoSoundDevicePrintsNothing) {
+    for (const char* audio : {"SDL_AUDIODRIVER=alsa", "SDL_AUDIODRIVER"}) {
+        ProgramProcess p;
+        ASSERT_TRUE(p.start("designer-ega", {}, {"SDL_VIDEODRIVER=dummy", audio}));
+        sleep_ms(1500);
+        ASSERT_TRUE(p.running()) << audio << ": " << p.errors();
+        p.signal_it(SIGTERM);
+        ASSERT_TRUE(p.wait_for_end());
+        EXPECT_TRUE(WIFSIGNALED(p.status())) << describe(p.status());
+        EXPECT_EQ(p.errors(), "") << audio;
+    }
+}
+
+// Without a display the program says so in one line and ends with status
+// 2, unless a video driver was chosen (the tests' dummy one).
+TEST(WindowProgram, NoDisplayIsSaidInOneLine) {
+    struct Case {
+        const char* program;
+        std::vector<std::string> env;
+        const char* message;
+    };
+    const std::string runtime = make_temp_directory("no-wayland");  // a runtime directory without a compositor
+    ASSERT_FALSE(runtime.empty());
+    const Case cases[] = {
+        {"designer-ega",
+         {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy"},
+         "designer-ega: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); "
+         "--headless runs without a window\n"},
+        {"designer-cga",
+         {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy"},
+         "designer-cga: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); "
+         "--headless runs without a window\n"},
+        // A display named that cannot be opened: SDL would go on to its
+        // offscreen driver, which shows nothing.  Without XDG_RUNTIME_DIR
+        // the Wayland library complains too, unheard.
+        {"designer-ega",
+         {"DISPLAY=:4711", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR=" + runtime, "SDL_VIDEODRIVER",
+          "SDL_AUDIODRIVER=dummy"},
+         "designer-ega: no display to open a window on (cannot open the display :4711); "
+         "--headless runs without a window\n"},
+        {"designer-cga", {"DISPLAY=:4711", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER"},
+         "designer-cga: no display to open a window on (cannot open the display :4711); "
+         "--headless runs without a window\n"},
+    };
+    for (const Case& c : cases) {
+        ProgramProcess p;
+        ASSERT_TRUE(p.start(c.program, {}, c.env));
+        ASSERT_TRUE(p.wait_for_end()) << c.message;
+        EXPECT_TRUE(WIFEXITED(p.status()) && WEXITSTATUS(p.status()) == 2) << describe(p.status());
+        EXPECT_EQ(p.errors(), c.message);
+    }
+    remove_temp_directory(runtime);
+}
+
+#if defined(VORTEL_TEST_X11)
+namespace {
+
+bool xvfb_installed() {
+    struct stat st;
+    return ::stat("/usr/bin/Xvfb", &st) == 0;
+}
+
+// Windows come and go while the test looks at them: a request about one
+// that has gone fails, and the test looks again.
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
+// An X server of the test's own (no window manager: the test is one).
+class XServer {
+  public:
+    bool start() {
+        XSetErrorHandler(ignore_x_error);
+        display_ = 1000 + static_cast<int>(getpid() % 400);
+        name_ = ":" + std::to_string(display_);
+        pid_ = fork();
+        if (pid_ < 0) return false;
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            const int null = ::open("/dev/null", O_WRONLY);
+            if (null >= 0) {
+                dup2(null, 1);
+                dup2(null, 2);
+            }
+            execl("/usr/bin/Xvfb", "Xvfb", name_.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int i = 0; i < 200; ++i) {
+            if ((x_ = XOpenDisplay(name_.c_str()))) return true;
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;
+                return false;
+            }
+            sleep_ms(50);
+        }
+        return false;
+    }
+    ~XServer() {
+        if (x_) XCloseDisplay(x_);
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    Display* x() const { return x_; }
+    std::string env() const { return "DISPLAY=" + name_; }
+
+    // The mapped top-level windows titled title, oldest first.
+    std::vector<Window> windows_titled(const std::string& title) const {
+        std::vector<Window> found;
+        Window root = DefaultRootWindow(x_), parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(x_, root, &root, &parent, &children, &count)) return found;
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes a;
+            if (!XGetWindowAttributes(x_, children[i], &a) || a.map_state != IsViewable) continue;
+            XTextProperty name;
+            if (!XGetTextProperty(x_, children[i], &name, XA_WM_NAME) || !name.value) continue;
+            if (title == reinterpret_cast<const char*>(name.value)) found.push_back(children[i]);
+            XFree(name.value);
+        }
+        if (children) XFree(children);
+        return found;
+    }
+    // Waits (at most 30 s) until count windows are titled title, the same
+    // ones for a second: the program may make its window a second time
+    // (for another renderer) soon after the first.
+    std::vector<Window> wait_for_windows(const std::string& title, size_t count) const {
+        std::vector<Window> w, last;
+        int same = 0;
+        for (int i = 0; i < 600; ++i) {
+            w = windows_titled(title);
+            same = w.size() == count && w == last ? same + 1 : 0;
+            if (same == 20) break;
+            last = w;
+            sleep_ms(50);
+        }
+        return w;
+    }
+    std::pair<int, int> size_of(Window w) const {
+        XWindowAttributes a{};
+        XGetWindowAttributes(x_, w, &a);
+        return {a.width, a.height};
+    }
+    // What the window manager sends for the close button or Alt+F4.
+    void ask_to_close(Window w) const {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = XInternAtom(x_, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(XInternAtom(x_, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(x_, w, False, NoEventMask, &e);
+        XFlush(x_);
+    }
+    // A key pressed and released in the window.
+    void tap(Window w, KeySym key) const {
+        XSetInputFocus(x_, w, RevertToParent, CurrentTime);
+        XKeyEvent k{};
+        k.display = x_;
+        k.window = w;
+        k.root = DefaultRootWindow(x_);
+        k.time = CurrentTime;
+        k.same_screen = True;
+        k.keycode = XKeysymToKeycode(x_, key);
+        k.type = KeyPress;
+        XSendEvent(x_, w, True, KeyPressMask, reinterpret_cast<XEvent*>(&k));
+        k.type = KeyRelease;
+        XSendEvent(x_, w, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&k));
+        XFlush(x_);
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int display_ = 0;
+    std::string name_;
+    Display* x_ = nullptr;
+};
+
+}  // namespace
+
+// On a display: the window is titled with the product and the program,
+// both programs open it at 1280 x 960, a close asks and Return or Esc
+// answer No, a stop signal ends the program also while the box is up, and
+// the keys reach the program (5 at the main menu returns to DOS).
+TEST(WindowProgramOnX, TitleSizeCloseBoxSignalsAndKeys) {
+    if (!xvfb_installed()) GTEST_SKIP() << "Xvfb is not installed";
+    XServer x;
+    if (!x.start()) GTEST_SKIP() << "Xvfb did not start";
+    const std::vector<std::string> env = {x.env(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"};
+    for (const char* program : {"designer-ega", "designer-cga"}) {
+        const std::string title = std::string("VORTEL - ") + program;
+        ProgramProcess p;
+        ASSERT_TRUE(p.start(program, {}, env));
+        std::vector<Window> w = x.wait_for_windows(title, 1);
+        ASSERT_EQ(w.size(), 1u) << program << ": " << p.errors();
+        const Window window = w[0];
+        EXPECT_EQ(x.size_of(window), std::make_pair(1280, 960)) << program;
+        for (KeySym answer : {XK_Return, XK_Escape}) {
+            x.ask_to_close(window);
+            w = x.wait_for_windows(title, 2);
+            ASSERT_EQ(w.size(), 2u) << program << ": no box; " << describe(p.status()) << " " << p.errors();
+            const Window box = w[0] == window ? w[1] : w[0];
+            x.tap(box, answer);
+            w = x.wait_for_windows(title, 1);
+            ASSERT_EQ(w.size(), 1u) << program << ": the box stayed";
+            sleep_ms(300);
+            ASSERT_TRUE(p.running()) << program << ": " << XKeysymToString(answer) << " ended it";
+        }
+        // The box is up when the signal comes.
+        x.ask_to_close(window);
+        ASSERT_EQ(x.wait_for_windows(title, 2).size(), 2u);
+        p.signal_it(SIGTERM);
+        ASSERT_TRUE(p.wait_for_end()) << program << " went on after SIGTERM with the box up";
+        EXPECT_TRUE(WIFSIGNALED(p.status()) && WTERMSIG(p.status()) == SIGTERM) << describe(p.status());
+        EXPECT_EQ(x.wait_for_windows(title, 0).size(), 0u) << program << ": a window stayed";
+        EXPECT_EQ(p.errors(), "") << program;
+    }
+    // Keys: the main menu's 5 ends the program with status 0 (the title
+    // screen comes first; the key is pressed until the menu takes it).
+    ProgramProcess p;
+    ASSERT_TRUE(p.start("designer-ega", {}, env));
+    const std::vector<Window> w = x.wait_for_windows("VORTEL - designer-ega", 1);
+    ASSERT_EQ(w.size(), 1u);
+    for (int i = 0; i < 60 && p.running(); ++i) {
+        for (Window window : x.windows_titled("VORTEL - designer-ega")) x.tap(window, XK_5);
+        sleep_ms(250);
+    }
+    ASSERT_TRUE(p.wait_for_end());
+    EXPECT_TRUE(WIFEXITED(p.status()) && WEXITSTATUS(p.status()) == 0) << describe(p.status());
+}
+#endif
