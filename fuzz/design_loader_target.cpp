@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "input_file.h"
 #include "database/definitions.h"
 #include "filing/design_invariants.h"
 #include "filing/filing.h"
@@ -20,17 +21,12 @@
 
 namespace {
 
-std::string directory;
 DesignDatabase base_design;
 DesignDatabase empty_design;
 SettingsState base_settings;
 uint16_t base_word5 = 0;
-std::string file_path;
 
-[[noreturn]] void broken(const char* what, const std::string& detail) {
-    std::fprintf(stderr, "design loader: %s: %s\n", what, detail.c_str());
-    std::abort();
-}
+using fuzz_input::broken;
 
 void add_definition(const char* name, uint8_t segments, uint8_t pins) {
     uint8_t body[200] = {};
@@ -69,17 +65,8 @@ void build_base_design() {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char templ[] = "/tmp/vortel-fuzz-XXXXXX";
-    const char* shm = "/dev/shm/vortel-fuzz-XXXXXX";
-    char shm_templ[64];
-    std::strcpy(shm_templ, shm);
-    const char* made = ::access("/dev/shm", W_OK) == 0 ? mkdtemp(shm_templ) : nullptr;
-    if (!made) made = mkdtemp(templ);
-    if (!made) broken("setup", "no temporary directory");
-    directory = made;
-    file_path = directory + "/F.PCB";
     static pc::MachineConfig config;
-    config.drive_c = directory.c_str();
+    config.drive_c = fuzz_input::make_folder("design loader", "F.PCB");
     pc::reset_machine(config);
     reset_platform();
     reset_settings();
@@ -90,18 +77,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     build_base_design();
     base_settings = settings;
     base_word5 = 0x1234;
-    std::atexit([] {
-        std::remove(file_path.c_str());
-        ::rmdir(directory.c_str());
-    });
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FILE* f = std::fopen(file_path.c_str(), "wb");
-    if (!f) broken("setup", "cannot write the input");
-    if (size && std::fwrite(data, 1, size, f) != size) broken("setup", "short write");
-    std::fclose(f);
+    fuzz_input::write_input(data, size);
 
     db = (size & 1) ? empty_design : base_design;
     settings = base_settings;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "input_file.h"
 #include "database/definitions.h"
 #include "display/display.h"
 #include "filing/design_invariants.h"
@@ -42,14 +43,9 @@ constexpr uint8_t TABLE_FULL = 47;
 // Free bytes of the definition area in the third design.
 constexpr uint16_t NEARLY_FULL_ROOM = 300;
 
-std::string directory;
-std::string file_path;
 DesignDatabase designs[3];
 
-[[noreturn]] void broken(const char* what, const std::string& detail) {
-    std::fprintf(stderr, "library reader: %s: %s\n", what, detail.c_str());
-    std::abort();
-}
+using fuzz_input::broken;
 
 uint16_t word_at(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
@@ -159,15 +155,6 @@ void choose_key(const uint8_t* data, size_t size, uint8_t key[SYMBOL_NAME_LENGTH
         std::memcpy(key, data + library_row_offset(uint16_t(k)), SYMBOL_NAME_LENGTH);
 }
 
-void check_file_unchanged(const uint8_t* data, size_t size, const char* after) {
-    FILE* f = std::fopen(file_path.c_str(), "rb");
-    if (!f) broken("the file is gone after", after);
-    std::vector<uint8_t> now(size + 1);
-    const size_t got = std::fread(now.data(), 1, now.size(), f);
-    std::fclose(f);
-    if (got != size || (size && std::memcmp(now.data(), data, size) != 0)) broken("the file changed in", after);
-}
-
 void check_lookup(const uint8_t* data, size_t size) {
     db = designs[(size >> 2) % 3];
     uint8_t key[SYMBOL_NAME_LENGTH];
@@ -216,7 +203,7 @@ void check_lookup(const uint8_t* data, size_t size) {
         e = added;
         db.definition_area_used = uint16_t(used + expected.length);
     }
-    check_file_unchanged(data, size, "the lookup");
+    fuzz_input::check_file_unchanged(data, size, "the lookup");
 }
 
 // Library maintenance's opening: the header and every row checked.
@@ -246,21 +233,14 @@ void check_maintenance_open(const uint8_t* data, size_t size) {
         if (ui.last_error_number != NOT_VALID)
             broken("wrong message on opening", std::to_string(ui.last_error_number));
     }
-    check_file_unchanged(data, size, "the maintenance's opening");
+    fuzz_input::check_file_unchanged(data, size, "the maintenance's opening");
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char templ[] = "/tmp/vortel-fuzz-XXXXXX";
-    char shm_templ[] = "/dev/shm/vortel-fuzz-XXXXXX";
-    const char* made = ::access("/dev/shm", W_OK) == 0 ? mkdtemp(shm_templ) : nullptr;
-    if (!made) made = mkdtemp(templ);
-    if (!made) broken("setup", "no temporary directory");
-    directory = made;
-    file_path = directory + "/" + FILE_NAME;
     static pc::MachineConfig config;
-    config.drive_c = directory.c_str();
+    config.drive_c = fuzz_input::make_folder("library reader", FILE_NAME);
     // Messages wait in virtual time; millions of them outlast any budget.
     pc::reset_machine(config).budget_ns = ~0ull;
     reset_platform();
@@ -273,18 +253,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::strcpy(filing.library_file_name, FILE_NAME);
     filing.library_file_name_length = uint8_t(std::strlen(FILE_NAME));
     build_designs();
-    std::atexit([] {
-        std::remove(file_path.c_str());
-        ::rmdir(directory.c_str());
-    });
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FILE* f = std::fopen(file_path.c_str(), "wb");
-    if (!f) broken("setup", "cannot write the input");
-    if (size && std::fwrite(data, 1, size, f) != size) broken("setup", "short write");
-    std::fclose(f);
+    fuzz_input::write_input(data, size);
     pc::speaker.clear_log();
     check_lookup(data, size);
     check_maintenance_open(data, size);

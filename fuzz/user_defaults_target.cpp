@@ -16,20 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "input_file.h"
 #include "pc/machine.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
 
 namespace {
 
-std::string directory;
-std::string file_path;
 UserDefaults blocks[3];
 
-[[noreturn]] void broken(const char* what, const std::string& detail) {
-    std::fprintf(stderr, "user defaults loader: %s: %s\n", what, detail.c_str());
-    std::abort();
-}
+using fuzz_input::broken;
 
 // Every field in its range.  An empty string when all are.
 std::string range_failure(const UserDefaults& u) {
@@ -117,15 +113,6 @@ void check_fields_from(const UserDefaults& before, const UserDefaults& after, co
     if (platform.pointer_buttons != ((after.pointer_speed & 1) ? 3 : 2)) broken("mouse buttons", "");
 }
 
-void check_file_unchanged(const uint8_t* data, size_t size) {
-    FILE* f = std::fopen(file_path.c_str(), "rb");
-    if (!f) broken("the file is gone", "");
-    std::vector<uint8_t> now(size + 1);
-    const size_t got = std::fread(now.data(), 1, now.size(), f);
-    std::fclose(f);
-    if (got != size || (size && std::memcmp(now.data(), data, size) != 0)) broken("the file changed", "");
-}
-
 // Three sound blocks: the start values, and two whose every field differs
 // (one of them the 24-pin printer at its largest scale).
 void build_blocks() {
@@ -165,32 +152,18 @@ void build_blocks() {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char templ[] = "/tmp/vortel-fuzz-XXXXXX";
-    char shm_templ[] = "/dev/shm/vortel-fuzz-XXXXXX";
-    const char* made = ::access("/dev/shm", W_OK) == 0 ? mkdtemp(shm_templ) : nullptr;
-    if (!made) made = mkdtemp(templ);
-    if (!made) broken("setup", "no temporary directory");
-    directory = made;
-    file_path = directory + "/" + USER_DEFAULTS_FILE_NAME;
     static pc::MachineConfig config;
-    config.drive_c = directory.c_str();
+    config.drive_c = fuzz_input::make_folder("user defaults loader", USER_DEFAULTS_FILE_NAME);
     pc::reset_machine(config).budget_ns = ~0ull;
     reset_platform();
     reset_settings();
     install_interrupt_vectors();
     build_blocks();
-    std::atexit([] {
-        std::remove(file_path.c_str());
-        ::rmdir(directory.c_str());
-    });
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FILE* f = std::fopen(file_path.c_str(), "wb");
-    if (!f) broken("setup", "cannot write the input");
-    if (size && std::fwrite(data, 1, size, f) != size) broken("setup", "short write");
-    std::fclose(f);
+    fuzz_input::write_input(data, size);
 
     reset_settings();
     settings.user_defaults = blocks[size % 3];
@@ -211,6 +184,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!failure.empty()) broken("a field out of its range", failure);
         check_fields_from(before.user_defaults, settings.user_defaults, data, size);
     }
-    check_file_unchanged(data, size);
+    fuzz_input::check_file_unchanged(data, size, "the read");
     return 0;
 }
