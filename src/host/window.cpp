@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -120,7 +121,8 @@ bool text_mode() {
 
 pc::Frame window_frame;
 WindowPicture kept_picture;
-uint64_t shown_pictures = 0;
+std::atomic<uint64_t> shown_pictures{0};
+std::atomic<uint64_t> last_picture_ns{0};
 
 class WindowFrontEnd : public pc::FrontEnd {
   public:
@@ -271,6 +273,9 @@ class WindowFrontEnd : public pc::FrontEnd {
         SDL_RenderCopy(renderer_, shown, nullptr, &dst);
         if (options_.keep_picture) keep_picture(ow, oh);
         SDL_RenderPresent(renderer_);
+        last_picture_ns = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                    std::chrono::steady_clock::now().time_since_epoch())
+                                                    .count());
         ++shown_pictures;
     }
 
@@ -520,6 +525,8 @@ const WindowPicture& last_window_picture() { return kept_picture; }
 
 uint64_t window_pictures_shown() { return shown_pictures; }
 
+uint64_t window_last_picture_ns() { return last_picture_ns; }
+
 bool window_fullscreen() { return active && active->fullscreen(); }
 
 void initial_window_size(int width, int height, const WindowOptions& options, int* w, int* h) {
@@ -600,6 +607,7 @@ int run_window(void (*entry)(), const pc::MachineConfig& config, const WindowOpt
     wave = SquareWave{};
     kept_picture = WindowPicture{};
     shown_pictures = 0;
+    last_picture_ns = 0;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         SDL_AudioSpec want{}, have{};
         want.freq = 44100;
