@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "host/fiber.h"
+#include "host/picture.h"
 
 namespace host {
 namespace {
@@ -119,7 +120,6 @@ bool text_mode() {
     return m <= 3 || m == 7;
 }
 
-pc::Frame window_frame;
 WindowPicture kept_picture;
 std::atomic<uint64_t> shown_pictures{0};
 std::atomic<uint64_t> last_picture_ns{0};
@@ -127,12 +127,8 @@ std::atomic<uint64_t> last_picture_ns{0};
 class WindowFrontEnd : public pc::FrontEnd {
   public:
     WindowFrontEnd(SDL_Window* w, SDL_Renderer* r, const WindowOptions& o)
-        : window_(w), renderer_(r), options_(o), start_(std::chrono::steady_clock::now()) {
-        targets_ = SDL_RenderTargetSupported(r) == SDL_TRUE;
-    }
-    ~WindowFrontEnd() override {
-        destroy_textures();
-    }
+        : window_(w), renderer_(r), options_(o), start_(std::chrono::steady_clock::now()),
+          picture_(r, o.square_pixels) {}
 
     uint64_t now_ns() override {
         auto d = std::chrono::steady_clock::now() - start_;
@@ -198,80 +194,22 @@ class WindowFrontEnd : public pc::FrontEnd {
 
     int exit_code() const { return exit_code_; }
 
-    // Shows the screen.  The picture is made once per screen contents,
-    // output size and blink phase: nearest-neighbour to a whole multiple,
-    // then one linear scale to the picture's size, kept in a texture of its
-    // own.  A present while nothing changed (a blink of the text cursor)
-    // only copies that texture as it is.
+    // Shows the screen: the picture is drawn again where it changed (all
+    // of it after a window event), then presented.
     void present() {
         const uint64_t now = now_ns();
         const bool blink_on = ((now / BLINK_HALF_PERIOD_NS) & 1) == 0;
-        const uint64_t fingerprint = pc::video_fingerprint();
         last_blink_ = blink_on;
-        last_fingerprint_ = fingerprint;
+        last_fingerprint_ = pc::video_fingerprint();
         last_redraw_ns_ = now;
+        const bool whole = dirty_;
         dirty_ = false;
-        int ow = 0, oh = 0;
-        SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-        if (fingerprint != cache_fingerprint_ || ow != cache_ow_ || oh != cache_oh_) {
-            forget_pictures();
-            cache_fingerprint_ = fingerprint;
-            cache_ow_ = ow;
-            cache_oh_ = oh;
+        if (!picture_.draw(blink_on, whole)) return;
+        if (options_.keep_picture) {
+            int ow = 0, oh = 0;
+            SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+            keep_picture(ow, oh);
         }
-        // The graphics modes do not blink: one picture serves both phases.
-        const int phase = text_mode() && !blink_on ? 1 : 0;
-        SDL_Texture* shown = nullptr;
-        Rect r = cache_rect_;
-        if (cached_[phase]) {
-            shown = final_[phase];
-        } else {
-            pc::render_frame(window_frame, blink_on);
-            const int fw = window_frame.width, fh = window_frame.height;
-            if (fw <= 0 || fh <= 0) return;
-            if (!source_ || fw != source_w_ || fh != source_h_) {
-                if (source_) SDL_DestroyTexture(source_);
-                source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, fw, fh);
-                source_w_ = source_h_ = 0;
-                if (!source_) return;
-                SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
-                source_w_ = fw;
-                source_h_ = fh;
-            }
-            SDL_UpdateTexture(source_, nullptr, window_frame.rgb, fw * 4);
-            r = picture_rect(fw, fh, ow, oh, options_.square_pixels);
-            shown = source_;
-            if (targets_ && r.w > 0 && r.h > 0) {
-                // Nearest-neighbour to a whole multiple at least as large as
-                // the picture, then a linear scale down to it.
-                int k = std::max(1, std::max((r.w + fw - 1) / fw, (r.h + fh - 1) / fh));
-                if (k > 8) k = 8;
-                SDL_Texture* big = target_texture(&scaled_, &scaled_w_, &scaled_h_, fw * k, fh * k, SDL_ScaleModeLinear);
-                SDL_Texture* fin =
-                    target_texture(&final_[phase], &final_w_[phase], &final_h_[phase], r.w, r.h, SDL_ScaleModeNearest);
-                if (big && fin && SDL_SetRenderTarget(renderer_, big) == 0) {
-                    SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
-                    if (SDL_SetRenderTarget(renderer_, fin) == 0) {
-                        SDL_RenderCopy(renderer_, big, nullptr, nullptr);
-                        shown = fin;
-                        cached_[phase] = true;
-                        cache_rect_ = r;
-                    } else {
-                        shown = big;
-                    }
-                    SDL_SetRenderTarget(renderer_, nullptr);
-                }
-            }
-        }
-        SDL_Rect dst{r.x, r.y, r.w, r.h};
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        // Black only around the picture: the picture covers the rest.
-        const SDL_Rect borders[4] = {
-            {0, 0, ow, r.y}, {0, r.y + r.h, ow, oh - r.y - r.h}, {0, r.y, r.x, r.h}, {r.x + r.w, r.y, ow - r.x - r.w, r.h}};
-        for (const SDL_Rect& b : borders)
-            if (b.w > 0 && b.h > 0) SDL_RenderFillRect(renderer_, &b);
-        SDL_RenderCopy(renderer_, shown, nullptr, &dst);
-        if (options_.keep_picture) keep_picture(ow, oh);
         SDL_RenderPresent(renderer_);
         last_picture_ns = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                                     std::chrono::steady_clock::now().time_since_epoch())
@@ -282,21 +220,6 @@ class WindowFrontEnd : public pc::FrontEnd {
     bool fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
 
   private:
-    void forget_pictures() { cached_[0] = cached_[1] = false; }
-
-    // A render-target texture of w x h in *t, made anew when its size differs.
-    SDL_Texture* target_texture(SDL_Texture** t, int* tw, int* th, int w, int h, SDL_ScaleMode mode) {
-        if (*t && *tw == w && *th == h) return *t;
-        if (*t) SDL_DestroyTexture(*t);
-        *t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
-        *tw = *th = 0;
-        if (!*t) return nullptr;
-        SDL_SetTextureScaleMode(*t, mode);
-        *tw = w;
-        *th = h;
-        return *t;
-    }
-
     void keep_picture(int w, int h) {
         kept_picture.width = w;
         kept_picture.height = h;
@@ -329,21 +252,6 @@ class WindowFrontEnd : public pc::FrontEnd {
             present();
         else
             last_redraw_ns_ = now;
-    }
-
-    void destroy_textures() {
-        if (source_) SDL_DestroyTexture(source_);
-        source_ = nullptr;
-        source_w_ = source_h_ = 0;
-        if (scaled_) SDL_DestroyTexture(scaled_);
-        scaled_ = nullptr;
-        scaled_w_ = scaled_h_ = 0;
-        for (int i = 0; i < 2; ++i) {
-            if (final_[i]) SDL_DestroyTexture(final_[i]);
-            final_[i] = nullptr;
-            final_w_[i] = final_h_[i] = 0;
-        }
-        forget_pictures();
     }
 
     void release_mouse() {
@@ -451,11 +359,11 @@ class WindowFrontEnd : public pc::FrontEnd {
                 break;
             case SDL_RENDER_TARGETS_RESET:
                 // The enlarged pictures were lost.
-                forget_pictures();
+                picture_.targets_reset();
                 dirty_ = true;
                 break;
             case SDL_RENDER_DEVICE_RESET:
-                destroy_textures();
+                picture_.device_reset();
                 dirty_ = true;
                 break;
             default: break;
@@ -467,20 +375,7 @@ class WindowFrontEnd : public pc::FrontEnd {
     SDL_Renderer* renderer_;
     WindowOptions options_;
     std::chrono::steady_clock::time_point start_;
-    bool targets_ = false;
-    SDL_Texture* source_ = nullptr;
-    int source_w_ = 0, source_h_ = 0;
-    // The whole-multiple enlargement, and the finished pictures of the two
-    // blink phases ([1]: text blinked off), valid for cache_fingerprint_ in
-    // an output of cache_ow_ x cache_oh_.
-    SDL_Texture* scaled_ = nullptr;
-    int scaled_w_ = 0, scaled_h_ = 0;
-    SDL_Texture* final_[2] = {};
-    int final_w_[2] = {}, final_h_[2] = {};
-    bool cached_[2] = {};
-    uint64_t cache_fingerprint_ = 0;
-    int cache_ow_ = 0, cache_oh_ = 0;
-    Rect cache_rect_;
+    Picture picture_;
     uint64_t owed_until_ = 0;
     uint64_t window_clock_ = 0;
     uint64_t last_pump_ns_ = 0;

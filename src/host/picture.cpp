@@ -1,0 +1,377 @@
+// The window's picture: the screen enlarged into the renderer's output.
+#include "host/picture.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/window.h"
+
+namespace host {
+namespace {
+
+bool text_mode() {
+    const uint8_t m = pc::video_bios.mode_;
+    return m <= 3 || m == 7;
+}
+
+// The whole multiple the screen is first enlarged to: at least the
+// picture's size, at most 8.
+int whole_multiple(int fw, int fh, int w, int h) {
+    int k = std::max(1, std::max((w + fw - 1) / fw, (h + fh - 1) / fh));
+    return k > 8 ? 8 : k;
+}
+
+// Where the software renderer's nearest-neighbour scaling from `from` to
+// `to` pixels takes each of its pixels from, in map[0..to): asked of SDL
+// itself, on a surface of one row (columns) or one column (rows).
+void nearest_map(int from, int to, bool columns, std::vector<uint16_t>& map) {
+    map.assign(size_t(to), 0);
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, columns ? from : 1, columns ? 1 : from, 32,
+                                                      SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* dst =
+        SDL_CreateRGBSurfaceWithFormat(0, columns ? to : 1, columns ? 1 : to, 32, SDL_PIXELFORMAT_RGB888);
+    if (src && dst) {
+        for (int i = 0; i < from; ++i)
+            *reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(src->pixels) + (columns ? 4 * i : i * src->pitch)) =
+                uint32_t(i);
+        if (SDL_SoftStretch(src, nullptr, dst, nullptr) == 0)
+            for (int i = 0; i < to; ++i)
+                map[size_t(i)] = uint16_t(*reinterpret_cast<const uint32_t*>(
+                    static_cast<const uint8_t*>(dst->pixels) + (columns ? 4 * i : i * dst->pitch)));
+    }
+    if (src) SDL_FreeSurface(src);
+    if (dst) SDL_FreeSurface(dst);
+}
+
+// The software renderer's linear scaling from `from` to `to` pixels: each
+// pixel i mixes pixels index[i] and index[i] + 1 of the source, the second
+// with weight frac[i] of 128.  16.16 fixed point: the step is from / to,
+// the first pixel's centre at half a step, less half a source pixel.
+// Columns before the first source pixel take it alone, those past the last
+// but one take the last alone; rows outside take the first or the last.
+void linear_weights(int from, int to, bool columns, std::vector<int>& index, std::vector<int>& second,
+                    std::vector<uint8_t>& frac) {
+    index.assign(size_t(to), 0);
+    second.assign(size_t(to), 0);
+    frac.assign(size_t(to), 0);
+    const int step = int((int64_t(from) << 16) / to);
+    const int start = int((int64_t(step) * 0x8000 + 0x8000) >> 16) - 0x8000;
+    int fp = start;
+    for (int i = 0; i < to; ++i, fp += step) {
+        const size_t n = size_t(i);
+        if (fp < 0) {
+            index[n] = second[n] = 0;
+        } else if (int(uint32_t(fp) >> 16) > from - 2) {
+            if (columns) {
+                index[n] = from - 2;
+                second[n] = from - 1;
+                frac[n] = 128;
+            } else {
+                index[n] = second[n] = from - 1;
+            }
+        } else {
+            index[n] = int(uint32_t(fp) >> 16);
+            second[n] = index[n] + 1;
+            frac[n] = uint8_t((uint32_t(fp) >> 9) & 127);
+        }
+        if (from < 2) index[n] = second[n] = 0;
+    }
+}
+
+// A pixel 0xRRGGBB as three 16-bit lanes.
+inline uint64_t spread(uint32_t p) {
+    return (p & 0xFFu) | uint64_t(p & 0xFF00u) << 8 | uint64_t(p & 0xFF0000u) << 16;
+}
+// Three lanes of 0 to 255 back to a pixel.
+inline uint32_t pack(uint64_t v) {
+    return uint32_t(v & 0xFFu) | uint32_t((v >> 8) & 0xFF00u) | uint32_t((v >> 16) & 0xFF0000u);
+}
+constexpr uint64_t LANES = 0x00FF00FF00FFull;
+
+} // namespace
+
+void picture_weights(int from, int k, int to, bool columns, uint16_t* a, uint16_t* b, uint8_t* w) {
+    std::vector<uint16_t> near;
+    nearest_map(from, from * k, columns, near);
+    std::vector<int> index, second;
+    std::vector<uint8_t> frac;
+    linear_weights(from * k, to, columns, index, second, frac);
+    for (int i = 0; i < to; ++i) {
+        a[i] = near[size_t(index[size_t(i)])];
+        b[i] = near[size_t(second[size_t(i)])];
+        w[i] = frac[size_t(i)];
+    }
+}
+
+Picture::Picture(SDL_Renderer* renderer, bool square_pixels, bool software)
+    : renderer_(renderer), square_(square_pixels), software_(software), frame_(new pc::Frame), last_(new pc::Frame) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) == 0 && info.name && std::strcmp(info.name, "software") == 0)
+        software_ = true;
+    if (!software_ && SDL_RenderTargetSupported(renderer) != SDL_TRUE) software_ = true;
+}
+
+Picture::~Picture() { destroy_textures(); }
+
+void Picture::targets_reset() {
+    cached_[0] = cached_[1] = false;
+    last_valid_ = false;
+}
+
+void Picture::device_reset() { destroy_textures(); }
+
+void Picture::destroy_textures() {
+    SDL_Texture** all[] = {&picture_, &source_, &scaled_, &final_[0], &final_[1]};
+    for (SDL_Texture** t : all) {
+        if (*t) SDL_DestroyTexture(*t);
+        *t = nullptr;
+    }
+    source_w_ = source_h_ = scaled_w_ = scaled_h_ = 0;
+    final_w_[0] = final_h_[0] = final_w_[1] = final_h_[1] = 0;
+    cached_[0] = cached_[1] = false;
+    last_valid_ = false;
+    fw_ = fh_ = ow_ = oh_ = 0;
+}
+
+bool Picture::draw(bool blink_on, bool whole) {
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    if (software_) {
+        pc::render_frame(*frame_, blink_on);
+        return draw_software(*frame_, ow, oh, whole);
+    }
+    const uint64_t fingerprint = pc::video_fingerprint();
+    if (fingerprint != cache_fingerprint_ || ow != cache_ow_ || oh != cache_oh_) {
+        cached_[0] = cached_[1] = false;
+        cache_fingerprint_ = fingerprint;
+        cache_ow_ = ow;
+        cache_oh_ = oh;
+    }
+    // The graphics modes do not blink: one picture serves both phases.
+    const int phase = text_mode() && !blink_on ? 1 : 0;
+    if (!cached_[phase]) pc::render_frame(*frame_, blink_on);
+    return draw_targets(*frame_, ow, oh, phase);
+}
+
+void Picture::fill_borders(int ow, int oh) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    // Black only around the picture: the picture covers the rest.
+    const SDL_Rect borders[4] = {{0, 0, ow, ry_},
+                                 {0, ry_ + rh_, ow, oh - ry_ - rh_},
+                                 {0, ry_, rx_, rh_},
+                                 {rx_ + rw_, ry_, ow - rx_ - rw_, rh_}};
+    for (const SDL_Rect& b : borders)
+        if (b.w > 0 && b.h > 0) SDL_RenderFillRect(renderer_, &b);
+}
+
+// -- software: our own scaling into a streaming texture ----------------------
+
+void Picture::build_tables(int fw, int fh) {
+    const int k = whole_multiple(fw, fh, rw_, rh_);
+    col_a_.resize(size_t(rw_));
+    col_b_.resize(size_t(rw_));
+    col_w_.resize(size_t(rw_));
+    row_a_.resize(size_t(rh_));
+    row_b_.resize(size_t(rh_));
+    row_w_.resize(size_t(rh_));
+    picture_weights(fw, k, rw_, true, col_a_.data(), col_b_.data(), col_w_.data());
+    picture_weights(fh, k, rh_, false, row_a_.data(), row_b_.data(), row_w_.data());
+    row_changed_.assign(size_t(fh), 1);
+    sums_[0].assign(size_t(rw_), 0);
+    sums_[1].assign(size_t(rw_), 0);
+}
+
+// The horizontal step of screen row `row` of f: per picture column, per
+// channel, a * (128 - w) + b * w of its two screen pixels, not shifted.
+void Picture::horizontal(const pc::Frame& f, int row, uint64_t* out) const {
+    const uint32_t* s = f.rgb + size_t(row) * size_t(f.width);
+    const uint16_t* ca = col_a_.data();
+    const uint16_t* cb = col_b_.data();
+    const uint8_t* cw = col_w_.data();
+    for (int x = 0; x < rw_; ++x) {
+        const uint32_t a = s[ca[x]], b = s[cb[x]];
+        const uint32_t w = cw[x];
+        out[x] = a == b ? spread(a) << 7 : spread(a) * (128 - w) + spread(b) * w;
+    }
+}
+
+// Picture rows first to last (of the picture) from the screen f into out.
+// The renderer's linear step sums per channel a * (128 - w) + b * w
+// vertically, the same of two such sums horizontally, and shifts the
+// result right by 14: the same sum in the other order, horizontal first,
+// gives the same pixels.  A picture row from one screen row is its
+// horizontal sums shifted right by 7.
+void Picture::make_rows(const pc::Frame& f, int first, int last, uint32_t* out, int pitch) {
+    int held[2] = {-1, -1};  // the screen rows in sums_[0] and sums_[1]
+    auto sums = [&](int row) -> const uint64_t* {
+        for (int i = 0; i < 2; ++i)
+            if (held[i] == row) return sums_[i].data();
+        // Rows come in order: the lower one held is no longer needed.
+        const int i = held[0] < held[1] ? 0 : 1;
+        held[i] = row;
+        horizontal(f, row, sums_[i].data());
+        return sums_[i].data();
+    };
+    const uint32_t* previous = nullptr;
+    int previous_row = -1;  // the screen row of `previous`, when of one row
+    for (int y = first; y <= last; ++y, out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(out) + pitch)) {
+        const size_t n = size_t(y);
+        const int top = row_a_[n], bottom = row_b_[n];
+        const uint32_t wv = row_w_[n];
+        if (top == bottom || wv == 0) {
+            if (previous && previous_row == top) {
+                std::memcpy(out, previous, size_t(rw_) * sizeof(uint32_t));
+            } else {
+                const uint64_t* h = sums(top);
+                for (int x = 0; x < rw_; ++x) out[x] = pack((h[x] >> 7) & LANES);
+            }
+            previous = out;
+            previous_row = top;
+            continue;
+        }
+        const uint64_t* h0 = sums(top);
+        const uint64_t* h1 = sums(bottom);
+        // Lanes 0 and 2 in 32 bits each, lane 1 alone.
+        constexpr uint64_t EVEN = 0x0000FFFF0000FFFFull;
+        for (int x = 0; x < rw_; ++x) {
+            const uint64_t a = h0[x], b = h1[x];
+            const uint64_t even = (a & EVEN) * (128 - wv) + (b & EVEN) * wv;
+            const uint64_t odd = ((a >> 16) & 0xFFFF) * (128 - wv) + ((b >> 16) & 0xFFFF) * wv;
+            out[x] = uint32_t((even & 0xFFFFFFFFu) >> 14) | uint32_t(odd >> 14) << 8 | uint32_t(even >> 46) << 16;
+        }
+        previous = nullptr;
+    }
+}
+
+bool Picture::draw_software(const pc::Frame& f, int ow, int oh, bool whole) {
+    const int fw = f.width, fh = f.height;
+    if (fw <= 0 || fh <= 0 || ow <= 0 || oh <= 0) return false;
+    if (fw != fw_ || fh != fh_ || ow != ow_ || oh != oh_ || !picture_) {
+        const Rect r = picture_rect(fw, fh, ow, oh, square_);
+        if (r.w <= 0 || r.h <= 0) return false;
+        if (picture_) SDL_DestroyTexture(picture_);
+        picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, r.w, r.h);
+        fw_ = fh_ = ow_ = oh_ = 0;
+        if (!picture_) return false;
+        SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
+        rx_ = r.x;
+        ry_ = r.y;
+        rw_ = r.w;
+        rh_ = r.h;
+        build_tables(fw, fh);
+        fw_ = fw;
+        fh_ = fh;
+        ow_ = ow;
+        oh_ = oh;
+        last_valid_ = false;
+        whole = true;
+    }
+    // The screen rows that changed since the picture was made.
+    bool any = false;
+    for (int y = 0; y < fh; ++y) {
+        const size_t row = size_t(y) * size_t(fw);
+        const bool changed =
+            !last_valid_ || std::memcmp(f.rgb + row, last_->rgb + row, size_t(fw) * sizeof(uint32_t)) != 0;
+        row_changed_[size_t(y)] = changed;
+        any = any || changed;
+    }
+    if (!any && !whole) return false;
+    int first = rh_, last = -1;
+    if (any)
+        for (int y = 0; y < rh_; ++y)
+            if (row_changed_[row_a_[size_t(y)]] || row_changed_[row_b_[size_t(y)]]) {
+                first = std::min(first, y);
+                last = y;
+            }
+    if (last >= first) {
+        const SDL_Rect band{0, first, rw_, last - first + 1};
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(picture_, &band, &pixels, &pitch) != 0) return false;
+        make_rows(f, first, last, static_cast<uint32_t*>(pixels), pitch);
+        SDL_UnlockTexture(picture_);
+    }
+    std::swap(frame_, last_);
+    last_valid_ = true;
+    if (whole) {
+        fill_borders(ow, oh);
+        const SDL_Rect dst{rx_, ry_, rw_, rh_};
+        SDL_RenderCopy(renderer_, picture_, nullptr, &dst);
+    } else if (last >= first) {
+        // The window still shows the rest of the picture.
+        const SDL_Rect src{0, first, rw_, last - first + 1};
+        const SDL_Rect dst{rx_, ry_ + first, rw_, last - first + 1};
+        SDL_RenderCopy(renderer_, picture_, &src, &dst);
+    }
+    return true;
+}
+
+// -- render targets: the renderer's own scaling ------------------------------
+
+// A render-target texture of w x h in *t, made anew when its size differs.
+SDL_Texture* Picture::target_texture(SDL_Texture** t, int* tw, int* th, int w, int h, SDL_ScaleMode mode) {
+    if (*t && *tw == w && *th == h) return *t;
+    if (*t) SDL_DestroyTexture(*t);
+    *t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
+    *tw = *th = 0;
+    if (!*t) return nullptr;
+    SDL_SetTextureScaleMode(*t, mode);
+    *tw = w;
+    *th = h;
+    return *t;
+}
+
+// The picture is made once per screen contents, output size and blink
+// phase, and kept in a texture of its own: a present while nothing changed
+// (a blink of the text cursor) only copies that texture as it is.
+bool Picture::draw_targets(const pc::Frame& f, int ow, int oh, int phase) {
+    SDL_Texture* shown = nullptr;
+    Rect r{rx_, ry_, rw_, rh_};
+    if (cached_[phase]) {
+        shown = final_[phase];
+    } else {
+        const int fw = f.width, fh = f.height;
+        if (fw <= 0 || fh <= 0) return false;
+        if (!source_ || fw != source_w_ || fh != source_h_) {
+            if (source_) SDL_DestroyTexture(source_);
+            source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, fw, fh);
+            source_w_ = source_h_ = 0;
+            if (!source_) return false;
+            SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
+            source_w_ = fw;
+            source_h_ = fh;
+        }
+        SDL_UpdateTexture(source_, nullptr, f.rgb, fw * 4);
+        r = picture_rect(fw, fh, ow, oh, square_);
+        shown = source_;
+        if (r.w > 0 && r.h > 0) {
+            // Nearest-neighbour to a whole multiple at least as large as
+            // the picture, then a linear scale down to it.
+            const int k = whole_multiple(fw, fh, r.w, r.h);
+            SDL_Texture* big = target_texture(&scaled_, &scaled_w_, &scaled_h_, fw * k, fh * k, SDL_ScaleModeLinear);
+            SDL_Texture* fin =
+                target_texture(&final_[phase], &final_w_[phase], &final_h_[phase], r.w, r.h, SDL_ScaleModeNearest);
+            if (big && fin && SDL_SetRenderTarget(renderer_, big) == 0) {
+                SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
+                if (SDL_SetRenderTarget(renderer_, fin) == 0) {
+                    SDL_RenderCopy(renderer_, big, nullptr, nullptr);
+                    shown = fin;
+                    cached_[phase] = true;
+                } else {
+                    shown = big;
+                }
+                SDL_SetRenderTarget(renderer_, nullptr);
+            }
+        }
+        rx_ = r.x;
+        ry_ = r.y;
+        rw_ = r.w;
+        rh_ = r.h;
+    }
+    fill_borders(ow, oh);
+    const SDL_Rect dst{r.x, r.y, r.w, r.h};
+    SDL_RenderCopy(renderer_, shown, nullptr, &dst);
+    return true;
+}
+
+} // namespace host
