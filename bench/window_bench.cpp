@@ -359,8 +359,16 @@ int main(int argc, char** argv) {
     }
     // The user's machine without a sound card, not the tests' dummy drivers.
     unsetenv("SDL_AUDIODRIVER");
+    const std::string only = argc > 1 ? argv[1] : "";
+    if (only == "--text-prompt") {
+        Xvfb x;
+        const int display = 600 + int(getpid() % 300);
+        if (!x.start(display)) return 1;
+        prompt_name = "text-mode";
+        return in_window(display, text_prompt, report_idle) ? 0 : 1;
+    }
     headless_ms = headless_key_ms();
-    if (argc > 1 && std::string(argv[1]) == "--headless") {
+    if (only == "--headless") {
         std::printf("headless median %.2f ms a key\n", median(headless_ms));
         return 0;
     }

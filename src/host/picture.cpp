@@ -104,7 +104,8 @@ void picture_weights(int from, int k, int to, bool columns, uint16_t* a, uint16_
 }
 
 Picture::Picture(SDL_Renderer* renderer, bool square_pixels, bool software)
-    : renderer_(renderer), square_(square_pixels), software_(software), frame_(new pc::Frame), last_(new pc::Frame) {
+    : renderer_(renderer), square_(square_pixels), software_(software), frame_(new pc::Frame), last_(new pc::Frame),
+      phases_{std::make_unique<pc::Frame>(), std::make_unique<pc::Frame>()} {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer, &info) == 0 && info.name && std::strcmp(info.name, "software") == 0)
         software_ = true;
@@ -115,6 +116,7 @@ Picture::~Picture() { destroy_textures(); }
 
 void Picture::targets_reset() {
     cached_[0] = cached_[1] = false;
+    phase_valid_[0] = phase_valid_[1] = false;
     last_valid_ = false;
 }
 
@@ -129,6 +131,7 @@ void Picture::destroy_textures() {
     source_w_ = source_h_ = scaled_w_ = scaled_h_ = 0;
     final_w_[0] = final_h_[0] = final_w_[1] = final_h_[1] = 0;
     cached_[0] = cached_[1] = false;
+    phase_valid_[0] = phase_valid_[1] = false;
     last_valid_ = false;
     fw_ = fh_ = ow_ = oh_ = 0;
 }
@@ -136,11 +139,18 @@ void Picture::destroy_textures() {
 bool Picture::draw(bool blink_on, bool whole) {
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-    if (software_) {
-        pc::render_frame(*frame_, blink_on);
-        return draw_software(*frame_, ow, oh, whole);
-    }
     const uint64_t fingerprint = pc::video_fingerprint();
+    if (software_) {
+        // The screen of each blink phase is kept while the screen stays
+        // the same: a blink only compares the two.
+        const int phase = text_mode() && !blink_on ? 1 : 0;
+        if (!phase_valid_[phase] || phase_fingerprint_[phase] != fingerprint) {
+            pc::render_frame(*phases_[phase], blink_on);
+            phase_fingerprint_[phase] = fingerprint;
+            phase_valid_[phase] = true;
+        }
+        return draw_software(*phases_[phase], ow, oh, whole);
+    }
     if (fingerprint != cache_fingerprint_ || ow != cache_ow_ || oh != cache_oh_) {
         cached_[0] = cached_[1] = false;
         cache_fingerprint_ = fingerprint;
@@ -291,7 +301,10 @@ bool Picture::draw_software(const pc::Frame& f, int ow, int oh, bool whole) {
         make_rows(f, first, last, static_cast<uint32_t*>(pixels), pitch);
         SDL_UnlockTexture(picture_);
     }
-    std::swap(frame_, last_);
+    // What the picture now shows.
+    for (int y = 0; y < fh; ++y)
+        if (row_changed_[size_t(y)])
+            std::memcpy(last_->rgb + size_t(y) * size_t(fw), f.rgb + size_t(y) * size_t(fw), size_t(fw) * sizeof(uint32_t));
     last_valid_ = true;
     if (whole) {
         fill_borders(ow, oh);

@@ -56,8 +56,13 @@ class Picture {
     SDL_Renderer* renderer_;
     bool square_;
     bool software_;
-    std::unique_ptr<pc::Frame> frame_, last_;  // this screen, and the one drawn last
+    std::unique_ptr<pc::Frame> frame_, last_;  // the screen (render targets); what the picture shows
     bool last_valid_ = false;
+    // Software path: the screen in each blink phase ([1]: text blinked
+    // off), valid while the fingerprint is the same.
+    std::unique_ptr<pc::Frame> phases_[2];
+    uint64_t phase_fingerprint_[2] = {};
+    bool phase_valid_[2] = {};
 
     // The geometry the tables and textures are for.
     int fw_ = 0, fh_ = 0, ow_ = 0, oh_ = 0;
