@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "host/window.h"
 
 namespace host {
@@ -186,6 +190,8 @@ void Picture::build_tables(int fw, int fh) {
     row_w_.resize(size_t(rh_));
     picture_weights(fw, k, rw_, true, col_a_.data(), col_b_.data(), col_w_.data());
     picture_weights(fh, k, rh_, false, row_a_.data(), row_b_.data(), row_w_.data());
+    col_pair_.resize(size_t(rw_));
+    for (size_t x = 0; x < size_t(rw_); ++x) col_pair_[x] = uint32_t(col_w_[x]) << 16 | (128u - col_w_[x]);
     row_changed_.assign(size_t(fh), 1);
     sums_[0].assign(size_t(rw_), 0);
     sums_[1].assign(size_t(rw_), 0);
@@ -198,12 +204,79 @@ void Picture::horizontal(const pc::Frame& f, int row, uint64_t* out) const {
     const uint16_t* ca = col_a_.data();
     const uint16_t* cb = col_b_.data();
     const uint8_t* cw = col_w_.data();
-    for (int x = 0; x < rw_; ++x) {
+    int x = 0;
+#if defined(__SSE2__)
+    // Four columns at a time: the two pixels' channels side by side as
+    // 16-bit pairs, multiplied by the pair of weights and summed.
+    const uint32_t* wp = col_pair_.data();
+    const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 4 <= rw_; x += 4) {
+        const __m128i a = _mm_and_si128(
+            _mm_set_epi32(int(s[ca[x + 3]]), int(s[ca[x + 2]]), int(s[ca[x + 1]]), int(s[ca[x]])), rgb);
+        const __m128i b = _mm_and_si128(
+            _mm_set_epi32(int(s[cb[x + 3]]), int(s[cb[x + 2]]), int(s[cb[x + 1]]), int(s[cb[x]])), rgb);
+        const __m128i ab01 = _mm_unpacklo_epi8(a, b), ab23 = _mm_unpackhi_epi8(a, b);
+        const __m128i m0 = _mm_madd_epi16(_mm_unpacklo_epi8(ab01, zero), _mm_set1_epi32(int(wp[x])));
+        const __m128i m1 = _mm_madd_epi16(_mm_unpackhi_epi8(ab01, zero), _mm_set1_epi32(int(wp[x + 1])));
+        const __m128i m2 = _mm_madd_epi16(_mm_unpacklo_epi8(ab23, zero), _mm_set1_epi32(int(wp[x + 2])));
+        const __m128i m3 = _mm_madd_epi16(_mm_unpackhi_epi8(ab23, zero), _mm_set1_epi32(int(wp[x + 3])));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packs_epi32(m0, m1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 2), _mm_packs_epi32(m2, m3));
+    }
+#endif
+    for (; x < rw_; ++x) {
         const uint32_t a = s[ca[x]], b = s[cb[x]];
         const uint32_t w = cw[x];
         out[x] = a == b ? spread(a) << 7 : spread(a) * (128 - w) + spread(b) * w;
     }
 }
+
+namespace {
+
+// A picture row from one screen row's horizontal sums: each shifted right by 7.
+void single_row(const uint64_t* h, int n, uint32_t* out) {
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 4 <= n; x += 4) {
+        const __m128i h01 = _mm_srli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + x)), 7);
+        const __m128i h23 = _mm_srli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + x + 2)), 7);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(h01, h23));
+    }
+#endif
+    for (; x < n; ++x) out[x] = pack((h[x] >> 7) & LANES);
+}
+
+// A picture row from two screen rows' horizontal sums, the second with
+// weight wv of 128: per channel (a * (128 - wv) + b * wv) >> 14.
+void mixed_row(const uint64_t* h0, const uint64_t* h1, uint32_t wv, int n, uint32_t* out) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i w = _mm_set1_epi32(int(wv << 16 | (128 - wv)));
+    for (; x + 4 <= n; x += 4) {
+        const __m128i a01 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h0 + x));
+        const __m128i b01 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h1 + x));
+        const __m128i a23 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h0 + x + 2));
+        const __m128i b23 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h1 + x + 2));
+        const __m128i p0 = _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a01, b01), w), 14);
+        const __m128i p1 = _mm_srli_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a01, b01), w), 14);
+        const __m128i p2 = _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a23, b23), w), 14);
+        const __m128i p3 = _mm_srli_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a23, b23), w), 14);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3)));
+    }
+#endif
+    // Lanes 0 and 2 in 32 bits each, lane 1 alone.
+    constexpr uint64_t EVEN = 0x0000FFFF0000FFFFull;
+    for (; x < n; ++x) {
+        const uint64_t a = h0[x], b = h1[x];
+        const uint64_t even = (a & EVEN) * (128 - wv) + (b & EVEN) * wv;
+        const uint64_t odd = ((a >> 16) & 0xFFFF) * (128 - wv) + ((b >> 16) & 0xFFFF) * wv;
+        out[x] = uint32_t((even & 0xFFFFFFFFu) >> 14) | uint32_t(odd >> 14) << 8 | uint32_t(even >> 46) << 16;
+    }
+}
+
+} // namespace
 
 // Picture rows first to last (of the picture) from the screen f into out.
 // The renderer's linear step sums per channel a * (128 - w) + b * w
@@ -232,8 +305,7 @@ void Picture::make_rows(const pc::Frame& f, int first, int last, uint32_t* out, 
             if (previous && previous_row == top) {
                 std::memcpy(out, previous, size_t(rw_) * sizeof(uint32_t));
             } else {
-                const uint64_t* h = sums(top);
-                for (int x = 0; x < rw_; ++x) out[x] = pack((h[x] >> 7) & LANES);
+                single_row(sums(top), rw_, out);
             }
             previous = out;
             previous_row = top;
@@ -241,14 +313,7 @@ void Picture::make_rows(const pc::Frame& f, int first, int last, uint32_t* out, 
         }
         const uint64_t* h0 = sums(top);
         const uint64_t* h1 = sums(bottom);
-        // Lanes 0 and 2 in 32 bits each, lane 1 alone.
-        constexpr uint64_t EVEN = 0x0000FFFF0000FFFFull;
-        for (int x = 0; x < rw_; ++x) {
-            const uint64_t a = h0[x], b = h1[x];
-            const uint64_t even = (a & EVEN) * (128 - wv) + (b & EVEN) * wv;
-            const uint64_t odd = ((a >> 16) & 0xFFFF) * (128 - wv) + ((b >> 16) & 0xFFFF) * wv;
-            out[x] = uint32_t((even & 0xFFFFFFFFu) >> 14) | uint32_t(odd >> 14) << 8 | uint32_t(even >> 46) << 16;
-        }
+        mixed_row(h0, h1, wv, rw_, out);
         previous = nullptr;
     }
 }

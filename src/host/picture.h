@@ -72,6 +72,7 @@ class Picture {
     // and the second one's weight (0 to 128); the same per picture row.
     std::vector<uint16_t> col_a_, col_b_, row_a_, row_b_;
     std::vector<uint8_t> col_w_, row_w_;
+    std::vector<uint32_t> col_pair_;    // per picture column: w << 16 | (128 - w)
     std::vector<uint8_t> row_changed_;  // per screen row
     std::vector<uint64_t> sums_[2];     // two screen rows' horizontal sums, per picture column
     SDL_Texture* picture_ = nullptr;    // rw_ x rh_, streaming
