@@ -116,7 +116,59 @@ Picture::Picture(SDL_Renderer* renderer, bool square_pixels, bool software)
     if (!software_ && SDL_RenderTargetSupported(renderer) != SDL_TRUE) software_ = true;
 }
 
+Picture::Picture(SDL_Window* window, SDL_Renderer* renderer, bool square_pixels)
+    : renderer_(renderer), window_(renderer ? nullptr : window), square_(square_pixels), software_(!renderer),
+      frame_(new pc::Frame), last_(new pc::Frame),
+      phases_{std::make_unique<pc::Frame>(), std::make_unique<pc::Frame>()} {
+    if (!renderer) return;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) == 0 && info.name && std::strcmp(info.name, "software") == 0)
+        software_ = true;
+    if (!software_ && SDL_RenderTargetSupported(renderer) != SDL_TRUE) software_ = true;
+}
+
 Picture::~Picture() { destroy_textures(); }
+
+bool Picture::surface_usable(SDL_Window* window) {
+    SDL_Surface* s = SDL_GetWindowSurface(window);
+    if (!s || !s->format || s->format->BytesPerPixel != 4) return false;
+    const SDL_PixelFormat& f = *s->format;
+    return f.Rmask == 0xFF0000u && f.Gmask == 0xFF00u && f.Bmask == 0xFFu;
+}
+
+void Picture::output_size(int* w, int* h) const {
+    *w = *h = 0;
+    if (!window_) {
+        SDL_GetRendererOutputSize(renderer_, w, h);
+    } else if (surface_) {
+        *w = surface_->w;
+        *h = surface_->h;
+    }
+}
+
+bool Picture::read_pixels(uint32_t* out, int w, int h) const {
+    if (!window_) {
+        if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, out, w * 4) != 0) return false;
+        for (size_t i = 0; i < size_t(w) * size_t(h); ++i) out[i] &= 0xFFFFFF;
+        return true;
+    }
+    if (!surface_ || surface_->w != w || surface_->h != h) return false;
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface_->pixels) + size_t(y) * size_t(surface_->pitch));
+        for (int x = 0; x < w; ++x) out[size_t(y) * size_t(w) + size_t(x)] = row[x] & 0xFFFFFF;
+    }
+    return true;
+}
+
+void Picture::show() {
+    if (!window_) {
+        SDL_RenderPresent(renderer_);
+        return;
+    }
+    if (shown_.w > 0 && shown_.h > 0) SDL_UpdateWindowSurfaceRects(window_, &shown_, 1);
+    shown_ = SDL_Rect{};
+}
 
 void Picture::targets_reset() {
     cached_[0] = cached_[1] = false;
@@ -142,7 +194,17 @@ void Picture::destroy_textures() {
 
 bool Picture::draw(bool blink_on, bool whole) {
     int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    if (window_) {
+        // A new surface (the window's size changed) holds nothing drawn.
+        SDL_Surface* s = SDL_GetWindowSurface(window_);
+        if (!s) return false;
+        if (s != surface_ || s->w != ow_ || s->h != oh_) whole = true;
+        surface_ = s;
+        ow = s->w;
+        oh = s->h;
+    } else {
+        SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    }
     const uint64_t fingerprint = pc::video_fingerprint();
     if (software_) {
         // The screen of each blink phase is kept while the screen stays
@@ -165,6 +227,16 @@ bool Picture::draw(bool blink_on, bool whole) {
     const int phase = text_mode() && !blink_on ? 1 : 0;
     if (!cached_[phase]) pc::render_frame(*frame_, blink_on);
     return draw_targets(*frame_, ow, oh, phase);
+}
+
+void Picture::fill_surface_borders(SDL_Surface* s) {
+    const int ow = s->w, oh = s->h;
+    const SDL_Rect borders[4] = {{0, 0, ow, ry_},
+                                 {0, ry_ + rh_, ow, oh - ry_ - rh_},
+                                 {0, ry_, rx_, rh_},
+                                 {rx_ + rw_, ry_, ow - rx_ - rw_, rh_}};
+    for (const SDL_Rect& b : borders)
+        if (b.w > 0 && b.h > 0) SDL_FillRect(s, &b, 0);
 }
 
 void Picture::fill_borders(int ow, int oh) {
@@ -318,17 +390,28 @@ void Picture::make_rows(const pc::Frame& f, int first, int last, uint32_t* out, 
     }
 }
 
+// What the picture now shows: the screen rows that changed.
+void Picture::remember_rows(const pc::Frame& f) {
+    const int fw = f.width;
+    for (int y = 0; y < f.height; ++y)
+        if (row_changed_[size_t(y)])
+            std::memcpy(last_->rgb + size_t(y) * size_t(fw), f.rgb + size_t(y) * size_t(fw), size_t(fw) * sizeof(uint32_t));
+    last_valid_ = true;
+}
+
 bool Picture::draw_software(const pc::Frame& f, int ow, int oh, bool whole) {
     const int fw = f.width, fh = f.height;
     if (fw <= 0 || fh <= 0 || ow <= 0 || oh <= 0) return false;
-    if (fw != fw_ || fh != fh_ || ow != ow_ || oh != oh_ || !picture_) {
+    if (fw != fw_ || fh != fh_ || ow != ow_ || oh != oh_ || (!picture_ && !window_)) {
         const Rect r = picture_rect(fw, fh, ow, oh, square_);
         if (r.w <= 0 || r.h <= 0) return false;
-        if (picture_) SDL_DestroyTexture(picture_);
-        picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, r.w, r.h);
         fw_ = fh_ = ow_ = oh_ = 0;
-        if (!picture_) return false;
-        SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
+        if (!window_) {
+            if (picture_) SDL_DestroyTexture(picture_);
+            picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, r.w, r.h);
+            if (!picture_) return false;
+            SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
+        }
         rx_ = r.x;
         ry_ = r.y;
         rw_ = r.w;
@@ -341,6 +424,9 @@ bool Picture::draw_software(const pc::Frame& f, int ow, int oh, bool whole) {
         last_valid_ = false;
         whole = true;
     }
+    // In the window's surface the picture is the output itself: when all
+    // of the output is to be drawn, so are all its rows.
+    if (window_ && whole) last_valid_ = false;
     // The screen rows that changed since the picture was made.
     bool any = false;
     for (int y = 0; y < fh; ++y) {
@@ -358,6 +444,7 @@ bool Picture::draw_software(const pc::Frame& f, int ow, int oh, bool whole) {
                 first = std::min(first, y);
                 last = y;
             }
+    if (window_) return draw_in_surface(f, first, last, whole);
     if (last >= first) {
         const SDL_Rect band{0, first, rw_, last - first + 1};
         void* pixels = nullptr;
@@ -366,11 +453,7 @@ bool Picture::draw_software(const pc::Frame& f, int ow, int oh, bool whole) {
         make_rows(f, first, last, static_cast<uint32_t*>(pixels), pitch);
         SDL_UnlockTexture(picture_);
     }
-    // What the picture now shows.
-    for (int y = 0; y < fh; ++y)
-        if (row_changed_[size_t(y)])
-            std::memcpy(last_->rgb + size_t(y) * size_t(fw), f.rgb + size_t(y) * size_t(fw), size_t(fw) * sizeof(uint32_t));
-    last_valid_ = true;
+    remember_rows(f);
     if (whole) {
         fill_borders(ow, oh);
         const SDL_Rect dst{rx_, ry_, rw_, rh_};
@@ -381,6 +464,26 @@ bool Picture::draw_software(const pc::Frame& f, int ow, int oh, bool whole) {
         const SDL_Rect dst{rx_, ry_ + first, rw_, last - first + 1};
         SDL_RenderCopy(renderer_, picture_, &src, &dst);
     }
+    return true;
+}
+
+// The picture rows first to last (none when last < first) made in the
+// window's surface, with the borders when whole.
+bool Picture::draw_in_surface(const pc::Frame& f, int first, int last, bool whole) {
+    SDL_Surface* s = surface_;
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+    if (last >= first) {
+        uint8_t* at = static_cast<uint8_t*>(s->pixels) + size_t(ry_ + first) * size_t(s->pitch) + size_t(rx_) * 4;
+        make_rows(f, first, last, reinterpret_cast<uint32_t*>(at), s->pitch);
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    if (whole) fill_surface_borders(s);
+    remember_rows(f);
+    // What show() sends: all of it, or the band drawn, with any band drawn
+    // since the last show.
+    SDL_Rect band = whole ? SDL_Rect{0, 0, s->w, s->h} : SDL_Rect{rx_, ry_ + first, rw_, last - first + 1};
+    if (shown_.w > 0 && shown_.h > 0 && band.h > 0) SDL_UnionRect(&shown_, &band, &band);
+    if (band.h > 0) shown_ = band;
     return true;
 }
 

@@ -9,7 +9,9 @@
 // one after the other (its 7-bit fixed-point weights, vertical sums kept
 // whole, then the horizontal ones), into a streaming texture of the
 // picture's size: only the picture rows that changed screen rows reach are
-// made again, and only those are copied to the window.
+// made again, and only those are copied to the window.  Without a renderer
+// the same rows are made straight in the window's own surface, and only
+// those rows are sent to the window system.
 #pragma once
 #include <SDL.h>
 
@@ -26,6 +28,9 @@ class Picture {
     // The software path when the renderer is SDL's software renderer, or
     // when `software` forces it (tests).
     Picture(SDL_Renderer* renderer, bool square_pixels, bool software = false);
+    // In a window: with its renderer, or without one (null) in the
+    // window's own surface (see surface_usable()).
+    Picture(SDL_Window* window, SDL_Renderer* renderer, bool square_pixels);
     ~Picture();
     Picture(const Picture&) = delete;
     Picture& operator=(const Picture&) = delete;
@@ -41,12 +46,26 @@ class Picture {
     void targets_reset();
     void device_reset();
 
+    // Shows what draw() drew: the renderer's present, or the rows of the
+    // window's surface that were drawn.
+    void show();
+    // The output's size, and its pixels (0xRRGGBB, w x h) as shown.
+    void output_size(int* w, int* h) const;
+    bool read_pixels(uint32_t* out, int w, int h) const;
+
     bool software() const { return software_; }
+
+    // Whether the window's surface takes the picture as it is made
+    // (32-bit 0xRRGGBB pixels).
+    static bool surface_usable(SDL_Window* window);
 
   private:
     bool draw_software(const pc::Frame& f, int ow, int oh, bool whole);
+    bool draw_in_surface(const pc::Frame& f, int first, int last, bool whole);
+    void remember_rows(const pc::Frame& f);
     bool draw_targets(const pc::Frame& f, int ow, int oh, int phase);
     void fill_borders(int ow, int oh);
+    void fill_surface_borders(SDL_Surface* s);
     void build_tables(int fw, int fh);
     void horizontal(const pc::Frame& f, int row, uint64_t* out) const;
     void make_rows(const pc::Frame& f, int first, int last, uint32_t* out, int pitch);
@@ -54,6 +73,9 @@ class Picture {
     void destroy_textures();
 
     SDL_Renderer* renderer_;
+    SDL_Window* window_ = nullptr;  // when drawing in its surface
+    SDL_Surface* surface_ = nullptr;  // the surface drawn in last
+    SDL_Rect shown_ = {};             // what of it show() sends; empty: nothing
     bool square_;
     bool software_;
     std::unique_ptr<pc::Frame> frame_, last_;  // the screen (render targets); what the picture shows

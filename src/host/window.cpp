@@ -128,7 +128,7 @@ class WindowFrontEnd : public pc::FrontEnd {
   public:
     WindowFrontEnd(SDL_Window* w, SDL_Renderer* r, const WindowOptions& o)
         : window_(w), renderer_(r), options_(o), start_(std::chrono::steady_clock::now()),
-          picture_(r, o.square_pixels) {}
+          picture_(w, r, o.square_pixels) {}
 
     uint64_t now_ns() override {
         auto d = std::chrono::steady_clock::now() - start_;
@@ -207,10 +207,10 @@ class WindowFrontEnd : public pc::FrontEnd {
         if (!picture_.draw(blink_on, whole)) return;
         if (options_.keep_picture) {
             int ow = 0, oh = 0;
-            SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+            picture_.output_size(&ow, &oh);
             keep_picture(ow, oh);
         }
-        SDL_RenderPresent(renderer_);
+        picture_.show();
         last_picture_ns = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                                     std::chrono::steady_clock::now().time_since_epoch())
                                                     .count());
@@ -224,11 +224,7 @@ class WindowFrontEnd : public pc::FrontEnd {
         kept_picture.width = w;
         kept_picture.height = h;
         kept_picture.pixels.assign(static_cast<size_t>(w) * h, 0);
-        if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, kept_picture.pixels.data(), w * 4) != 0) {
-            kept_picture = WindowPicture{};
-            return;
-        }
-        for (uint32_t& p : kept_picture.pixels) p &= 0xFFFFFF;
+        if (!picture_.read_pixels(kept_picture.pixels.data(), w, h)) kept_picture = WindowPicture{};
     }
 
     [[noreturn]] void end_run(int code) {
@@ -490,8 +486,20 @@ int run_window(void (*entry)(), const pc::MachineConfig& config, const WindowOpt
         }
         SDL_StopTextInput();
     }
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer) {
+    if (renderer) {
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(renderer, &info) == 0 && info.name && std::strcmp(info.name, "software") == 0) {
+            // Drawn on the CPU either way: the picture goes straight into
+            // the window's surface, and only its changed rows to the screen.
+            SDL_DestroyRenderer(renderer);
+            renderer = nullptr;
+        }
+    }
+    // No renderer: the window's own surface when it takes our pixels as
+    // they are, otherwise SDL's software renderer.
+    const bool in_surface = !renderer && Picture::surface_usable(window);
+    if (!renderer && !in_surface) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer && !in_surface) {
         std::fprintf(stderr, "cannot draw in the window: %s\n", SDL_GetError());
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -540,7 +548,7 @@ int run_window(void (*entry)(), const pc::MachineConfig& config, const WindowOpt
         wave.device = 0;
     }
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    SDL_DestroyRenderer(renderer);
+    if (renderer) SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return code;
