@@ -165,7 +165,12 @@ class WindowFrontEnd : public pc::FrontEnd {
         }
         if (until > now + 100 * MS) until = now + 100 * MS;
         if (until >= now + MS) {
-            SDL_WaitEventTimeout(nullptr, static_cast<int>((until - now) / MS));
+            // The event wait counts whole ms: the rest is slept here, not
+            // in another round of the program's own wait.
+            if (SDL_WaitEventTimeout(nullptr, static_cast<int>((until - now) / MS)) == 0) {
+                now = now_ns();
+                if (until > now) std::this_thread::sleep_for(std::chrono::nanoseconds(until - now));
+            }
         } else if (until > now) {
             std::this_thread::sleep_for(std::chrono::nanoseconds(until - now));
         }
