@@ -171,6 +171,7 @@ void Picture::show() {
 }
 
 void Picture::targets_reset() {
+    shown_phase_ = -1;
     cached_[0] = cached_[1] = false;
     phase_valid_[0] = phase_valid_[1] = false;
     last_valid_ = false;
@@ -189,6 +190,7 @@ void Picture::destroy_textures() {
     cached_[0] = cached_[1] = false;
     phase_valid_[0] = phase_valid_[1] = false;
     last_valid_ = false;
+    shown_phase_ = -1;
     fw_ = fh_ = ow_ = oh_ = 0;
 }
 
@@ -214,8 +216,35 @@ bool Picture::draw(bool blink_on, bool whole) {
             pc::render_frame(*phases_[phase], blink_on);
             phase_fingerprint_[phase] = fingerprint;
             phase_valid_[phase] = true;
+            diff_valid_ = false;
         }
-        return draw_software(*phases_[phase], ow, oh, whole);
+        // While the picture shows the other phase of the same screen, the
+        // rows that change are those where the two phases differ (the
+        // cursor's, the blinking characters'): found once, not at every
+        // blink.
+        const uint8_t* known = nullptr;
+        const int other = 1 - phase;
+        if (shown_phase_ == other && shown_fingerprint_ == fingerprint && phase_valid_[other] &&
+            phase_fingerprint_[other] == fingerprint) {
+            if (!diff_valid_) {
+                const pc::Frame& a = *phases_[0];
+                const pc::Frame& b = *phases_[1];
+                phase_diff_.assign(size_t(a.height), 1);
+                if (a.width == b.width && a.height == b.height)
+                    for (int y = 0; y < a.height; ++y) {
+                        const size_t row = size_t(y) * size_t(a.width);
+                        phase_diff_[size_t(y)] =
+                            std::memcmp(a.rgb + row, b.rgb + row, size_t(a.width) * sizeof(uint32_t)) != 0;
+                    }
+                diff_valid_ = true;
+            }
+            known = phase_diff_.data();
+        }
+        const bool drawn = draw_software(*phases_[phase], ow, oh, whole, known);
+        // What the picture shows now, unless nothing could be drawn.
+        shown_phase_ = last_valid_ && last_is_frame_ ? phase : -1;
+        shown_fingerprint_ = fingerprint;
+        return drawn;
     }
     if (fingerprint != cache_fingerprint_ || ow != cache_ow_ || oh != cache_oh_) {
         cached_[0] = cached_[1] = false;
@@ -397,9 +426,11 @@ void Picture::remember_rows(const pc::Frame& f) {
         if (row_changed_[size_t(y)])
             std::memcpy(last_->rgb + size_t(y) * size_t(fw), f.rgb + size_t(y) * size_t(fw), size_t(fw) * sizeof(uint32_t));
     last_valid_ = true;
+    last_is_frame_ = true;
 }
 
-bool Picture::draw_software(const pc::Frame& f, int ow, int oh, bool whole) {
+bool Picture::draw_software(const pc::Frame& f, int ow, int oh, bool whole, const uint8_t* known) {
+    last_is_frame_ = false;
     const int fw = f.width, fh = f.height;
     if (fw <= 0 || fh <= 0 || ow <= 0 || oh <= 0) return false;
     if (fw != fw_ || fh != fh_ || ow != ow_ || oh != oh_ || (!picture_ && !window_)) {
@@ -432,11 +463,15 @@ bool Picture::draw_software(const pc::Frame& f, int ow, int oh, bool whole) {
     for (int y = 0; y < fh; ++y) {
         const size_t row = size_t(y) * size_t(fw);
         const bool changed =
-            !last_valid_ || std::memcmp(f.rgb + row, last_->rgb + row, size_t(fw) * sizeof(uint32_t)) != 0;
+            !last_valid_ || (known ? known[y] != 0
+                                   : std::memcmp(f.rgb + row, last_->rgb + row, size_t(fw) * sizeof(uint32_t)) != 0);
         row_changed_[size_t(y)] = changed;
         any = any || changed;
     }
-    if (!any && !whole) return false;
+    if (!any && !whole) {
+        last_is_frame_ = true;
+        return false;
+    }
     int first = rh_, last = -1;
     if (any)
         for (int y = 0; y < rh_; ++y)

@@ -60,7 +60,9 @@ class Picture {
     static bool surface_usable(SDL_Window* window);
 
   private:
-    bool draw_software(const pc::Frame& f, int ow, int oh, bool whole);
+    // known: per screen row whether it changed since the picture was made,
+    // when that is known without comparing.
+    bool draw_software(const pc::Frame& f, int ow, int oh, bool whole, const uint8_t* known = nullptr);
     bool draw_in_surface(const pc::Frame& f, int first, int last, bool whole);
     void remember_rows(const pc::Frame& f);
     bool draw_targets(const pc::Frame& f, int ow, int oh, int phase);
@@ -85,6 +87,14 @@ class Picture {
     std::unique_ptr<pc::Frame> phases_[2];
     uint64_t phase_fingerprint_[2] = {};
     bool phase_valid_[2] = {};
+    // The phase and screen the picture shows (-1: not known), and per
+    // screen row whether the two phases differ (valid while both are of
+    // one screen).
+    int shown_phase_ = -1;
+    bool last_is_frame_ = false;  // the last draw left last_ as its screen
+    uint64_t shown_fingerprint_ = 0;
+    std::vector<uint8_t> phase_diff_;
+    bool diff_valid_ = false;
 
     // The geometry the tables and textures are for.
     int fw_ = 0, fh_ = 0, ow_ = 0, oh_ = 0;

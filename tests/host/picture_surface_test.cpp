@@ -16,13 +16,13 @@
 namespace {
 
 // The software renderer's path into an output of w x h.
-std::vector<uint32_t> renderer_picture(int w, int h, bool square) {
+std::vector<uint32_t> renderer_picture(int w, int h, bool square, bool blink_on = true) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
     std::vector<uint32_t> p(size_t(w) * size_t(h));
     {
         host::Picture picture(renderer, square);
-        picture.draw(true, true);
+        picture.draw(blink_on, true);
         picture.read_pixels(p.data(), w, h);
     }
     SDL_DestroyRenderer(renderer);
@@ -150,6 +150,39 @@ TEST_F(PictureSurfaceTest, AFewRowsAndANewSizeGiveTheRenderersPicture) {
     ASSERT_EQ(w, 1600);
     ASSERT_EQ(h, 900);
     EXPECT_TRUE(shown(picture) == renderer_picture(1600, 900, false));
+}
+
+// The cursor blinking back and forth, then a character written between
+// two blinks: each picture is the renderer's of that phase, and a blink
+// changes only a few rows.
+TEST_F(PictureSurfaceTest, BlinksShowEachPhaseAndOnlyItsRowsChange) {
+    text_screen(pc::Adapter::Ega, 3);
+    ASSERT_NE(open(1280, 960), nullptr);
+    host::Picture picture(window_, nullptr, false);
+    ASSERT_TRUE(picture.draw(true, true));
+    picture.show();
+    std::vector<uint32_t> previous = shown(picture);
+    const std::vector<uint32_t> on = renderer_picture(1280, 960, false, true);
+    const std::vector<uint32_t> off = renderer_picture(1280, 960, false, false);
+    ASSERT_TRUE(previous == on);
+    for (int i = 1; i <= 6; ++i) {
+        SCOPED_TRACE("blink " + std::to_string(i));
+        const bool blink_on = i % 2 == 0;
+        if (i == 4) {
+            pc::b800[2 * (3 * 80 + 7)] = '#';
+            pc::b800[2 * (3 * 80 + 7) + 1] = 0x1F;
+        }
+        ASSERT_TRUE(picture.draw(blink_on, false));
+        picture.show();
+        const std::vector<uint32_t> now = shown(picture);
+        if (i < 4) EXPECT_TRUE(now == (blink_on ? on : off));
+        else EXPECT_TRUE(now == renderer_picture(1280, 960, false, blink_on));
+        size_t changed = 0;
+        for (size_t k = 0; k < now.size(); ++k) changed += now[k] != previous[k];
+        EXPECT_GT(changed, 0u);
+        EXPECT_LT(changed, now.size() / 4);
+        previous = now;
+    }
 }
 
 } // namespace
