@@ -164,17 +164,22 @@ class WindowFrontEnd : public pc::FrontEnd {
             if (blink < until) until = blink;
         }
         if (until > now + 100 * MS) until = now + 100 * MS;
+        // An event wait that ends with no event has just taken all there
+        // were: nothing to take again before the program goes on.
+        bool nothing_came = false;
         if (until >= now + MS) {
             // The event wait counts whole ms: the rest is slept here, not
             // in another round of the program's own wait.
             if (SDL_WaitEventTimeout(nullptr, static_cast<int>((until - now) / MS)) == 0) {
-                now = now_ns();
+                nothing_came = true;
+                last_pump_ns_ = now_ns();
+                now = last_pump_ns_;
                 if (until > now) std::this_thread::sleep_for(std::chrono::nanoseconds(until - now));
             }
         } else if (until > now) {
             std::this_thread::sleep_for(std::chrono::nanoseconds(until - now));
         }
-        handle_events();
+        if (!nothing_came) handle_events();
         redraw_if_needed(false);
     }
 
