@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include "host/fiber.h"
+#include "host/picture.h"
 #include "host/stop_signals.h"
 
 namespace host {
@@ -142,19 +144,15 @@ bool text_mode() {
     return m <= 3 || m == 7;
 }
 
-pc::Frame window_frame;
 WindowPicture kept_picture;
-uint64_t shown_pictures = 0;
+std::atomic<uint64_t> shown_pictures{0};
+std::atomic<uint64_t> last_picture_ns{0};
 
 class WindowFrontEnd : public pc::FrontEnd {
   public:
     WindowFrontEnd(SDL_Window* w, SDL_Renderer* r, const WindowOptions& o)
-        : window_(w), renderer_(r), options_(o), start_(std::chrono::steady_clock::now()) {
-        targets_ = SDL_RenderTargetSupported(r) == SDL_TRUE;
-    }
-    ~WindowFrontEnd() override {
-        destroy_textures();
-    }
+        : window_(w), renderer_(r), options_(o), start_(std::chrono::steady_clock::now()),
+          picture_(w, r, o.square_pixels) {}
 
     uint64_t now_ns() override {
         auto d = std::chrono::steady_clock::now() - start_;
@@ -191,13 +189,23 @@ class WindowFrontEnd : public pc::FrontEnd {
             if (blink < until) until = blink;
         }
         if (until > now + 100 * MS) until = now + 100 * MS;
+        // An event wait that ends with no event has just taken all there
+        // were: nothing to take again before the program goes on.
+        bool nothing_came = false;
         if (until >= now + MS) {
-            SDL_WaitEventTimeout(nullptr, static_cast<int>((until - now) / MS));
+            // The event wait counts whole ms: the rest is slept here, not
+            // in another round of the program's own wait.
+            if (SDL_WaitEventTimeout(nullptr, static_cast<int>((until - now) / MS)) == 0) {
+                nothing_came = true;
+                last_pump_ns_ = now_ns();
+                now = last_pump_ns_;
+                if (until > now) std::this_thread::sleep_for(std::chrono::nanoseconds(until - now));
+            }
         } else if (until > now) {
             std::this_thread::sleep_for(std::chrono::nanoseconds(until - now));
         }
         check_stop_signal();
-        handle_events();
+        if (!nothing_came) handle_events();
         redraw_if_needed(false);
     }
 
@@ -223,111 +231,37 @@ class WindowFrontEnd : public pc::FrontEnd {
 
     int exit_code() const { return exit_code_; }
 
-    // Shows the screen.  The picture is made once per screen contents,
-    // output size and blink phase: nearest-neighbour to a whole multiple,
-    // then one linear scale to the picture's size, kept in a texture of its
-    // own.  A present while nothing changed (a blink of the text cursor)
-    // only copies that texture as it is.
+    // Shows the screen: the picture is drawn again where it changed (all
+    // of it after a window event), then presented.
     void present() {
         const uint64_t now = now_ns();
         const bool blink_on = ((now / BLINK_HALF_PERIOD_NS) & 1) == 0;
-        const uint64_t fingerprint = pc::video_fingerprint();
         last_blink_ = blink_on;
-        last_fingerprint_ = fingerprint;
+        last_fingerprint_ = pc::video_fingerprint();
         last_redraw_ns_ = now;
+        const bool whole = dirty_;
         dirty_ = false;
-        int ow = 0, oh = 0;
-        SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-        if (fingerprint != cache_fingerprint_ || ow != cache_ow_ || oh != cache_oh_) {
-            forget_pictures();
-            cache_fingerprint_ = fingerprint;
-            cache_ow_ = ow;
-            cache_oh_ = oh;
+        if (!picture_.draw(blink_on, whole)) return;
+        if (options_.keep_picture) {
+            int ow = 0, oh = 0;
+            picture_.output_size(&ow, &oh);
+            keep_picture(ow, oh);
         }
-        // The graphics modes do not blink: one picture serves both phases.
-        const int phase = text_mode() && !blink_on ? 1 : 0;
-        SDL_Texture* shown = nullptr;
-        Rect r = cache_rect_;
-        if (cached_[phase]) {
-            shown = final_[phase];
-        } else {
-            pc::render_frame(window_frame, blink_on);
-            const int fw = window_frame.width, fh = window_frame.height;
-            if (fw <= 0 || fh <= 0) return;
-            if (!source_ || fw != source_w_ || fh != source_h_) {
-                if (source_) SDL_DestroyTexture(source_);
-                source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, fw, fh);
-                source_w_ = source_h_ = 0;
-                if (!source_) return;
-                SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
-                source_w_ = fw;
-                source_h_ = fh;
-            }
-            SDL_UpdateTexture(source_, nullptr, window_frame.rgb, fw * 4);
-            r = picture_rect(fw, fh, ow, oh, options_.square_pixels);
-            shown = source_;
-            if (targets_ && r.w > 0 && r.h > 0) {
-                // Nearest-neighbour to a whole multiple at least as large as
-                // the picture, then a linear scale down to it.
-                int k = std::max(1, std::max((r.w + fw - 1) / fw, (r.h + fh - 1) / fh));
-                if (k > 8) k = 8;
-                SDL_Texture* big = target_texture(&scaled_, &scaled_w_, &scaled_h_, fw * k, fh * k, SDL_ScaleModeLinear);
-                SDL_Texture* fin =
-                    target_texture(&final_[phase], &final_w_[phase], &final_h_[phase], r.w, r.h, SDL_ScaleModeNearest);
-                if (big && fin && SDL_SetRenderTarget(renderer_, big) == 0) {
-                    SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
-                    if (SDL_SetRenderTarget(renderer_, fin) == 0) {
-                        SDL_RenderCopy(renderer_, big, nullptr, nullptr);
-                        shown = fin;
-                        cached_[phase] = true;
-                        cache_rect_ = r;
-                    } else {
-                        shown = big;
-                    }
-                    SDL_SetRenderTarget(renderer_, nullptr);
-                }
-            }
-        }
-        SDL_Rect dst{r.x, r.y, r.w, r.h};
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        // Black only around the picture: the picture covers the rest.
-        const SDL_Rect borders[4] = {
-            {0, 0, ow, r.y}, {0, r.y + r.h, ow, oh - r.y - r.h}, {0, r.y, r.x, r.h}, {r.x + r.w, r.y, ow - r.x - r.w, r.h}};
-        for (const SDL_Rect& b : borders)
-            if (b.w > 0 && b.h > 0) SDL_RenderFillRect(renderer_, &b);
-        SDL_RenderCopy(renderer_, shown, nullptr, &dst);
-        if (options_.keep_picture) keep_picture(ow, oh);
-        SDL_RenderPresent(renderer_);
+        picture_.show();
+        last_picture_ns = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                    std::chrono::steady_clock::now().time_since_epoch())
+                                                    .count());
         ++shown_pictures;
     }
 
     bool fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
 
   private:
-    void forget_pictures() { cached_[0] = cached_[1] = false; }
-
-    // A render-target texture of w x h in *t, made anew when its size differs.
-    SDL_Texture* target_texture(SDL_Texture** t, int* tw, int* th, int w, int h, SDL_ScaleMode mode) {
-        if (*t && *tw == w && *th == h) return *t;
-        if (*t) SDL_DestroyTexture(*t);
-        *t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
-        *tw = *th = 0;
-        if (!*t) return nullptr;
-        SDL_SetTextureScaleMode(*t, mode);
-        *tw = w;
-        *th = h;
-        return *t;
-    }
-
     void keep_picture(int w, int h) {
         kept_picture.width = w;
         kept_picture.height = h;
         kept_picture.pixels.assign(static_cast<size_t>(w) * h, 0);
-        if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, kept_picture.pixels.data(), w * 4) != 0) {
-            kept_picture = WindowPicture{};
-            return;
-        }
-        for (uint32_t& p : kept_picture.pixels) p &= 0xFFFFFF;
+        if (!picture_.read_pixels(kept_picture.pixels.data(), w, h)) kept_picture = WindowPicture{};
     }
 
     [[noreturn]] void end_run(int code) {
@@ -357,21 +291,6 @@ class WindowFrontEnd : public pc::FrontEnd {
             present();
         else
             last_redraw_ns_ = now;
-    }
-
-    void destroy_textures() {
-        if (source_) SDL_DestroyTexture(source_);
-        source_ = nullptr;
-        source_w_ = source_h_ = 0;
-        if (scaled_) SDL_DestroyTexture(scaled_);
-        scaled_ = nullptr;
-        scaled_w_ = scaled_h_ = 0;
-        for (int i = 0; i < 2; ++i) {
-            if (final_[i]) SDL_DestroyTexture(final_[i]);
-            final_[i] = nullptr;
-            final_w_[i] = final_h_[i] = 0;
-        }
-        forget_pictures();
     }
 
     void release_mouse() {
@@ -485,11 +404,11 @@ class WindowFrontEnd : public pc::FrontEnd {
                 break;
             case SDL_RENDER_TARGETS_RESET:
                 // The enlarged pictures were lost.
-                forget_pictures();
+                picture_.targets_reset();
                 dirty_ = true;
                 break;
             case SDL_RENDER_DEVICE_RESET:
-                destroy_textures();
+                picture_.device_reset();
                 dirty_ = true;
                 break;
             default: break;
@@ -501,20 +420,7 @@ class WindowFrontEnd : public pc::FrontEnd {
     SDL_Renderer* renderer_;
     WindowOptions options_;
     std::chrono::steady_clock::time_point start_;
-    bool targets_ = false;
-    SDL_Texture* source_ = nullptr;
-    int source_w_ = 0, source_h_ = 0;
-    // The whole-multiple enlargement, and the finished pictures of the two
-    // blink phases ([1]: text blinked off), valid for cache_fingerprint_ in
-    // an output of cache_ow_ x cache_oh_.
-    SDL_Texture* scaled_ = nullptr;
-    int scaled_w_ = 0, scaled_h_ = 0;
-    SDL_Texture* final_[2] = {};
-    int final_w_[2] = {}, final_h_[2] = {};
-    bool cached_[2] = {};
-    uint64_t cache_fingerprint_ = 0;
-    int cache_ow_ = 0, cache_oh_ = 0;
-    Rect cache_rect_;
+    Picture picture_;
     uint64_t owed_until_ = 0;
     uint64_t window_clock_ = 0;
     uint64_t last_pump_ns_ = 0;
@@ -645,6 +551,8 @@ const WindowPicture& last_window_picture() { return kept_picture; }
 
 uint64_t window_pictures_shown() { return shown_pictures; }
 
+uint64_t window_last_picture_ns() { return last_picture_ns; }
+
 bool window_fullscreen() { return active && active->fullscreen(); }
 
 void initial_window_size(int width, int height, const WindowOptions& options, int* w, int* h) {
@@ -736,8 +644,20 @@ int run_window(void (*entry)(), const pc::MachineConfig& config, const WindowOpt
         }
         SDL_StopTextInput();
     }
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer) {
+    if (renderer) {
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(renderer, &info) == 0 && info.name && std::strcmp(info.name, "software") == 0) {
+            // Drawn on the CPU either way: the picture goes straight into
+            // the window's surface, and only its changed rows to the screen.
+            SDL_DestroyRenderer(renderer);
+            renderer = nullptr;
+        }
+    }
+    // No renderer: the window's own surface when it takes our pixels as
+    // they are, otherwise SDL's software renderer.
+    const bool in_surface = !renderer && Picture::surface_usable(window);
+    if (!renderer && !in_surface) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer && !in_surface) {
         std::fprintf(stderr, "%s: cannot draw in the window: %s\n", program, SDL_GetError());
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -748,6 +668,7 @@ int run_window(void (*entry)(), const pc::MachineConfig& config, const WindowOpt
     wave = SquareWave{};
     kept_picture = WindowPicture{};
     shown_pictures = 0;
+    last_picture_ns = 0;
     QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         SDL_AudioSpec want{}, have{};
@@ -789,7 +710,7 @@ int run_window(void (*entry)(), const pc::MachineConfig& config, const WindowOpt
     }
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     quiet.end();
-    SDL_DestroyRenderer(renderer);
+    if (renderer) SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return code;

@@ -34,8 +34,11 @@ struct WindowPicture {
 };
 const WindowPicture& last_window_picture();
 
-// How many pictures the window showed in the last (or current) run.
+// How many pictures the window showed in the last (or current) run, and
+// when the last one was shown (ns of std::chrono::steady_clock).  Both may be
+// read from another thread (measuring tools).
 uint64_t window_pictures_shown();
+uint64_t window_last_picture_ns();
 // Whether the window is in fullscreen; false outside a run.
 bool window_fullscreen();
 

@@ -32,6 +32,21 @@ uint8_t cga_pixel(int x, int y) {
 
 namespace {
 
+// A byte's bits, the highest first, as the lowest bits of eight bytes.
+constexpr uint64_t spread_bits(unsigned b) {
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v |= uint64_t((b >> (7 - i)) & 1) << (8 * i);
+    return v;
+}
+struct SpreadTable {
+    uint64_t v[256];
+    constexpr SpreadTable() : v() {
+        for (unsigned b = 0; b < 256; ++b) v[b] = spread_bits(b);
+    }
+    constexpr uint64_t operator[](uint32_t b) const { return v[b]; }
+};
+constexpr SpreadTable SPREAD_BITS;
+
 void blank(Frame& f, int w, int h) {
     f.width = w;
     f.height = h;
@@ -45,12 +60,19 @@ void render_ega_graphics(Frame& f) {
     const uint8_t enable = ega.attr[0x12] & 0x0F;
     uint32_t rgb[16];
     for (int i = 0; i < 16; ++i) rgb[i] = ega_colour_rgb(ega.attr[i] & 0x3F);
-    for (int y = 0; y < 350; ++y)
-        for (int x = 0; x < 640; ++x) {
-            const uint8_t v = ega_pixel(x, y) & enable;
-            f.index[y * 640 + x] = v;
-            f.rgb[y * 640 + x] = rgb[v];
-        }
+    // Eight pixels at a time: each plane's byte spread to one bit in each
+    // of eight bytes (the leftmost pixel first), the four planes' bits
+    // side by side.
+    const uint64_t keep = uint64_t(enable) * 0x0101010101010101ull;
+    for (int o = 0; o < 80 * 350; ++o) {
+        const uint32_t c = ega.cells[o];
+        const uint64_t v = (SPREAD_BITS[c & 0xFF] | SPREAD_BITS[(c >> 8) & 0xFF] << 1 |
+                            SPREAD_BITS[(c >> 16) & 0xFF] << 2 | SPREAD_BITS[c >> 24] << 3) &
+                           keep;
+        std::memcpy(f.index + 8 * o, &v, 8);
+        uint32_t* out = f.rgb + 8 * o;
+        for (int i = 0; i < 8; ++i) out[i] = rgb[(v >> (8 * i)) & 0x0F];
+    }
 }
 
 void render_cga_graphics(Frame& f) {

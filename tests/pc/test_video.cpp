@@ -542,6 +542,30 @@ TEST_F(VideoTest, HorizontalBlankTogglesBitZeroOutsideRetrace) {
 
 Frame frame;
 
+// Every pixel of random planes as ega_pixel reads it, through the colour
+// plane enable and the palette.
+TEST_F(VideoTest, RenderMode10hEveryPixelAsThePlanesHoldIt) {
+    video_bios.set_mode(0x10);
+    uint32_t r = 12345;
+    for (uint32_t i = 0; i < 80 * 350; ++i) {
+        r = r * 1664525u + 1013904223u;
+        ega.cells[i] = r;
+    }
+    for (uint8_t enable : {uint8_t(0x0F), uint8_t(0x05)}) {
+        cpu.in(0x3DA);
+        cpu.out(0x3C0, 0x12);
+        cpu.out(0x3C0, enable);
+        cpu.out(0x3C0, 0x20);
+        render_frame(frame, true);
+        for (int y = 0; y < 350; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const uint8_t v = ega_pixel(x, y) & enable;
+                ASSERT_EQ(frame.index[y * 640 + x], v) << x << "," << y;
+                ASSERT_EQ(frame.rgb[y * 640 + x], ega_colour_rgb(ega.attr[v])) << x << "," << y;
+            }
+    }
+}
+
 TEST_F(VideoTest, RenderMode10hThroughThePalette) {
     video_bios.set_mode(0x10);
     set_palette(1, 0x24);
