@@ -45,6 +45,7 @@
 #include "settings/settings.h"
 #include "shell/command_loop.h"
 #include "shell/shell.h"
+#include "support/xvfb.h"
 #include "ui/menu.h"
 #include "ui/ui.h"
 
@@ -254,49 +255,7 @@ void graphics_prompt() {
     measured_wait();
 }
 
-// -- Xvfb and the children --
-
-class Xvfb {
-  public:
-    bool start(int display) {
-        display_ = display;
-        pid_ = fork();
-        if (pid_ == 0) {
-            const std::string d = ":" + std::to_string(display);
-            const int devnull = ::open("/dev/null", O_WRONLY);
-            if (devnull >= 0) {
-                dup2(devnull, 1);
-                dup2(devnull, 2);
-            }
-            execl("/usr/bin/Xvfb", "Xvfb", d.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        if (pid_ < 0) return false;
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-        for (int i = 0; i < 100; ++i) {
-            struct stat st;
-            if (::stat(socket.c_str(), &st) == 0) return true;
-            int status;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return false;
-            }
-            usleep(50000);
-        }
-        return false;
-    }
-    ~Xvfb() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int display_ = 0;
-};
+// -- the children --
 
 // Runs entry in a window on the display in a child process, then report()
 // there; true when the child ended with status 0.
@@ -352,8 +311,7 @@ void report_idle() {
 } // namespace
 
 int main(int argc, char** argv) {
-    struct stat st;
-    if (::stat("/usr/bin/Xvfb", &st) != 0) {
+    if (!xvfb_installed()) {
         std::printf("window bench: Xvfb is not installed (/usr/bin/Xvfb): nothing measured\n");
         return 0;
     }

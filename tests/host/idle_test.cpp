@@ -18,58 +18,7 @@
 
 #include "host/window.h"
 #include "pc/machine.h"
-
-namespace {
-
-bool xvfb_installed() {
-    struct stat st;
-    return ::stat("/usr/bin/Xvfb", &st) == 0;
-}
-
-class Xvfb {
-  public:
-    bool start(int display) {
-        display_ = display;
-        pid_ = fork();
-        if (pid_ == 0) {
-            const std::string d = ":" + std::to_string(display);
-            int devnull = ::open("/dev/null", O_WRONLY);
-            if (devnull >= 0) {
-                dup2(devnull, 1);
-                dup2(devnull, 2);
-            }
-            execl("/usr/bin/Xvfb", "Xvfb", d.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        if (pid_ < 0) return false;
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-        for (int i = 0; i < 100; ++i) {
-            struct stat st;
-            if (::stat(socket.c_str(), &st) == 0) return true;
-            int status;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return false;
-            }
-            usleep(50000);
-        }
-        return false;
-    }
-    ~Xvfb() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    int display() const { return display_; }
-
-  private:
-    pid_t pid_ = -1;
-    int display_ = 0;
-};
-
-}  // namespace
+#include "support/xvfb.h"
 
 namespace {
 

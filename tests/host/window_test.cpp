@@ -340,6 +340,7 @@ TEST(WindowFrontEnd, TimeIsTheHostsClock) {
 #include <utility>
 
 #include "support/temp_directory.h"
+#include "support/xvfb.h"
 
 #if defined(VORTEL_TEST_X11)
 #include <X11/Xatom.h>
@@ -525,11 +526,6 @@ TEST(WindowProgram, NoDisplayIsSaidInOneLine) {
 #if defined(VORTEL_TEST_X11)
 namespace {
 
-bool xvfb_installed() {
-    struct stat st;
-    return ::stat("/usr/bin/Xvfb", &st) == 0;
-}
-
 // Windows come and go while the test looks at them: a request about one
 // that has gone fails, and the test looks again.
 int ignore_x_error(Display*, XErrorEvent*) { return 0; }
@@ -539,40 +535,19 @@ class XServer {
   public:
     bool start() {
         XSetErrorHandler(ignore_x_error);
-        display_ = 1000 + static_cast<int>(getpid() % 400);
-        name_ = ":" + std::to_string(display_);
-        pid_ = fork();
-        if (pid_ < 0) return false;
-        if (pid_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            const int null = ::open("/dev/null", O_WRONLY);
-            if (null >= 0) {
-                dup2(null, 1);
-                dup2(null, 2);
-            }
-            execl("/usr/bin/Xvfb", "Xvfb", name_.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        if (!server_.start(1000 + static_cast<int>(getpid() % 400))) return false;
         for (int i = 0; i < 200; ++i) {
-            if ((x_ = XOpenDisplay(name_.c_str()))) return true;
-            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-                pid_ = -1;
-                return false;
-            }
+            if ((x_ = XOpenDisplay(server_.name().c_str()))) return true;
+            if (!server_.running()) return false;
             sleep_ms(50);
         }
         return false;
     }
     ~XServer() {
         if (x_) XCloseDisplay(x_);
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
     }
     Display* x() const { return x_; }
-    std::string env() const { return "DISPLAY=" + name_; }
+    std::string env() const { return "DISPLAY=" + server_.name(); }
 
     // The mapped top-level windows titled title, oldest first.
     std::vector<Window> windows_titled(const std::string& title) const {
@@ -641,9 +616,7 @@ class XServer {
     }
 
   private:
-    pid_t pid_ = -1;
-    int display_ = 0;
-    std::string name_;
+    Xvfb server_;
     Display* x_ = nullptr;
 };
 
