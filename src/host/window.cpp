@@ -193,13 +193,11 @@ class WindowFrontEnd : public pc::FrontEnd {
         // were: nothing to take again before the program goes on.
         bool nothing_came = false;
         if (until >= now + MS) {
-            // The event wait counts whole ms: the rest is slept here, not
-            // in another round of the program's own wait.
-            if (SDL_WaitEventTimeout(nullptr, static_cast<int>((until - now) / MS)) == 0) {
+            // The event wait counts whole ms: rounded up, so that a wait is
+            // one wake-up (a tick or a blink comes at most 1 ms late).
+            if (SDL_WaitEventTimeout(nullptr, static_cast<int>((until - now + MS - 1) / MS)) == 0) {
                 nothing_came = true;
                 last_pump_ns_ = now_ns();
-                now = last_pump_ns_;
-                if (until > now) std::this_thread::sleep_for(std::chrono::nanoseconds(until - now));
             }
         } else if (until > now) {
             std::this_thread::sleep_for(std::chrono::nanoseconds(until - now));
