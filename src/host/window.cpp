@@ -151,7 +151,7 @@ std::atomic<uint64_t> last_picture_ns{0};
 class WindowFrontEnd : public pc::FrontEnd {
   public:
     WindowFrontEnd(SDL_Window* w, SDL_Renderer* r, const WindowOptions& o)
-        : window_(w), renderer_(r), options_(o), start_(std::chrono::steady_clock::now()),
+        : window_(w), options_(o), start_(std::chrono::steady_clock::now()),
           picture_(w, r, o.square_pixels) {}
 
     uint64_t now_ns() override {
@@ -415,7 +415,6 @@ class WindowFrontEnd : public pc::FrontEnd {
     }
 
     SDL_Window* window_;
-    SDL_Renderer* renderer_;
     WindowOptions options_;
     std::chrono::steady_clock::time_point start_;
     Picture picture_;
