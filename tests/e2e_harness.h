@@ -22,6 +22,20 @@ namespace e2e {
 
 namespace fs = std::filesystem;
 
+// Layout mode, then a track of two points drawn with the track editor.
+inline const char* const START_AND_DRAW =
+    "wait 3s\n"
+    "tap 1\n"
+    "wait 2s\n"
+    "tap F2\n"
+    "wait 500ms\n"
+    "hold Right 800ms\n"
+    "wait 300ms\n"
+    "tap Return\n"
+    "wait 300ms\n"
+    "tap Esc\n"
+    "wait 500ms\n";
+
 inline std::string read_text(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream ss;

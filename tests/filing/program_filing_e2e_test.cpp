@@ -14,27 +14,13 @@ uint16_t word_at(const std::vector<uint8_t>& b, size_t at) {
     return at + 1 < b.size() ? uint16_t(b[at] | (b[at + 1] << 8)) : 0xFFFF;
 }
 
-// Layout mode, then a track of two points drawn with the track editor.
-const char* const START_AND_DRAW =
-    "wait 3s\n"
-    "tap 1\n"
-    "wait 2s\n"
-    "tap F2\n"
-    "wait 500ms\n"
-    "hold Right 800ms\n"
-    "wait 300ms\n"
-    "tap Return\n"
-    "wait 300ms\n"
-    "tap Esc\n"
-    "wait 500ms\n";
-
 class ProgramFiling : public e2e::ProgramRun {
 protected:
     int run(const std::string& script) { return e2e::ProgramRun::run("designer-ega", script); }
 };
 
 TEST_F(ProgramFiling, SaveLoadMergeAndTheRoundTrip) {
-    const std::string script = std::string(START_AND_DRAW) +
+    const std::string script = std::string(e2e::START_AND_DRAW) +
         // Save under the offered name.
         "tap F9\n"
         "wait 300ms\n"
@@ -84,7 +70,7 @@ TEST_F(ProgramFiling, SaveLoadMergeAndTheRoundTrip) {
 
 TEST_F(ProgramFiling, DamagedFileFullAndWriteProtectedDisk) {
     std::ofstream(dir / "BAD.PCB", std::ios::binary) << "VRTD\x01";
-    const std::string script = std::string(START_AND_DRAW) +
+    const std::string script = std::string(e2e::START_AND_DRAW) +
         "tap F9\n"
         "wait 300ms\n"
         "tap s\n"

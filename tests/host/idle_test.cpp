@@ -22,6 +22,29 @@
 
 namespace {
 
+// Runs program in a window on the X server's display in a child process
+// and gives the child's exit status (-1 when it did not exit normally): 2
+// when the run ended with another code than 0, otherwise check()'s verdict
+// on the run (0 without one).  The child exits normally, so the sanitized
+// build's leak check runs in it.
+int window_child_status(const Xvfb& x, void (*program)(), bool mouse, int (*check)() = nullptr) {
+    const pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        setenv("DISPLAY", x.name().c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        host::WindowOptions options;
+        options.time_limit_ms = 20000;
+        options.mouse = mouse;
+        pc::MachineConfig config;
+        if (host::run_window(program, config, options) != 0) std::exit(2);
+        std::exit(check ? check() : 0);
+    }
+    int status = -1;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
 void short_window_program() {
     pc::video_bios.set_mode(0x10);
     pc::video_bios.set_cursor(1, 1);
@@ -42,21 +65,7 @@ TEST(WindowRun, OnAnXServerEndsWithStatusZero) {
     Xvfb x;
     const int display = 500 + static_cast<int>(getpid() % 400);
     if (!x.start(display)) GTEST_SKIP() << "Xvfb did not start";
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        host::WindowOptions options;
-        options.time_limit_ms = 20000;
-        pc::MachineConfig config;
-        const int code = host::run_window(short_window_program, config, options);
-        std::exit(code == 0 ? 0 : 1);  // a normal exit: the leak check runs
-    }
-    int status = -1;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(window_child_status(x, short_window_program, true), 0);
 }
 
 namespace {
@@ -109,23 +118,9 @@ TEST(WindowRun, OnAnXServerAWaitingPromptBlinksAndTakesAKey) {
     Xvfb x;
     const int display = 100 + static_cast<int>(getpid() % 390);
     if (!x.start(display)) GTEST_SKIP() << "Xvfb did not start";
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        host::WindowOptions options;
-        options.time_limit_ms = 20000;
-        options.mouse = false;
-        pc::MachineConfig config;
-        const int code = host::run_window(prompt_program, config, options);
-        if (code != 0) std::exit(2);
-        // The blink was drawn, but not more often than it blinks.
-        const bool blinked = prompt_run.pictures_while_waiting >= 3 && prompt_run.pictures_while_waiting <= 12;
-        std::exit(blinked ? 0 : 3);
-    }
-    int status = -1;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the run failed or took no key; 3: the cursor's blink was not drawn";
+    // The blink was drawn, but not more often than it blinks.
+    const int status = window_child_status(x, prompt_program, false, [] {
+        return prompt_run.pictures_while_waiting >= 3 && prompt_run.pictures_while_waiting <= 12 ? 0 : 3;
+    });
+    EXPECT_EQ(status, 0) << "2: the run failed or took no key; 3: the cursor's blink was not drawn";
 }

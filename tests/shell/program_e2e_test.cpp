@@ -114,20 +114,9 @@ TEST_F(ProgramRun, ANameSavedFromTheBackupPromptLoadsByTheSameKeys) {
         "type \"A'B\"\n"
         "tap Return\n"
         "wait 1s\n";
-    const std::string script = std::string(
-        "time 10:00\n"
-        "wait 3s\n"
-        "tap 1\n"
-        "wait 2s\n"
+    const std::string script = std::string("time 10:00\n") +
         // A track of two points, to know the design again.
-        "tap F2\n"
-        "wait 500ms\n"
-        "hold Right 800ms\n"
-        "wait 300ms\n"
-        "tap Return\n"
-        "wait 300ms\n"
-        "tap Esc\n"
-        "wait 500ms\n"
+        e2e::START_AND_DRAW +
         "time 10:06\n"
         "wait 2s\n"
         "textdump prompt.txt\n"
@@ -135,7 +124,7 @@ TEST_F(ProgramRun, ANameSavedFromTheBackupPromptLoadsByTheSameKeys) {
         "tap y\n"
         "wait 500ms\n"
         "hold Del 3s\n"
-        "wait 3s\n") +
+        "wait 3s\n" +
         name_keys +
         "textdump saved.txt\n"
         // Load in the filing loop (F9 marks the design modified: two
