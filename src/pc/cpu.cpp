@@ -155,7 +155,9 @@ void Cpu::poll_window() {
     }
     if (++idle_polls_ < IDLE_POLL_WINDOWS) return;
     idle_polls_ = 0;
-    printer.flush_sinks();  // the program waits: its printed bytes go out
+    // The program waits: its printed bytes go out, its file operation is over.
+    printer.flush_sinks();
+    dos.program_waits();
     FrontEnd& fe = front_end();
     uint64_t deadline = next_tick_due_ns();
     // A loop that reads the display status waits for the retrace signal's
@@ -172,6 +174,7 @@ void Cpu::poll_window() {
 void Cpu::hlt() {
     interrupts_enabled = true;
     printer.flush_sinks();
+    dos.program_waits();
     const uint64_t before = deliveries;
     for (;;) {
         window_();

@@ -155,6 +155,169 @@ bool for_each_entry(const char* dir, F&& f) {
     return true;
 }
 
+// -- host steps, hidden names and new files ----------------------------
+
+void host_step() {
+    ++dos.host_steps;
+    if (dos.after_host_step) dos.after_host_step(dos.host_steps);
+}
+
+struct FileId {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool operator==(const FileId& o) const { return device == o.device && inode == o.inode; }
+};
+
+// What a host entry itself is (a link is not followed).
+bool entry_id(const char* path, FileId& id) {
+    struct stat st;
+    if (::lstat(path, &st) != 0) return false;
+    id = FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    return true;
+}
+
+FileId id_of(const Dos::Hidden& h) { return FileId{h.device, h.inode}; }
+
+bool any_hidden() {
+    for (const Dos::Hidden& h : dos.hidden_)
+        if (h.used) return true;
+    return false;
+}
+
+// Whether the entry host_name of dir is a hidden name.
+bool hidden_entry(const char* dir, const char* host_name) {
+    if (!any_hidden()) return false;
+    char path[DOS_HOST_PATH_MAX];
+    if (!join(path, dir, host_name)) return false;
+    for (const Dos::Hidden& h : dos.hidden_)
+        if (h.used && std::strcmp(h.path, path) == 0) return true;
+    return false;
+}
+
+// The hidden name in dir whose DOS name is name83, or -1.
+int hidden_named(const char* dir, const char* name83) {
+    const size_t n = std::strlen(dir);
+    const bool root = n > 0 && dir[n - 1] == '/';
+    for (int i = 0; i < DOS_MAX_HIDDEN; ++i) {
+        const Dos::Hidden& h = dos.hidden_[i];
+        if (!h.used || std::strncmp(h.path, dir, n) != 0) continue;
+        const char* base = h.path + n + (root ? 0 : 1);
+        if (!root && h.path[n] != '/') continue;
+        if (std::strchr(base, '/') != nullptr) continue;
+        char n83[13];
+        if (dos_host_entry_name(base, n83) && std::strcmp(n83, name83) == 0) return i;
+    }
+    return -1;
+}
+
+bool room_to_hide() {
+    for (const Dos::Hidden& h : dos.hidden_)
+        if (!h.used) return true;
+    return false;
+}
+
+void hide(const char* path, const FileId& id) {
+    for (Dos::Hidden& h : dos.hidden_) {
+        if (h.used) continue;
+        h.used = true;
+        h.device = id.device;
+        h.inode = id.inode;
+        std::strcpy(h.path, path);
+        return;
+    }
+}
+
+void forget_hidden(int i) { dos.hidden_[i] = Dos::Hidden{}; }
+
+// The hidden name goes from the host, unless something else has taken
+// its place there since.
+void remove_hidden(int i) {
+    FileId now;
+    if (entry_id(dos.hidden_[i].path, now) && now == id_of(dos.hidden_[i])) {
+        ::unlink(dos.hidden_[i].path);
+        host_step();
+    }
+    forget_hidden(i);
+}
+
+int new_file_index(const FileId& id) {
+    for (int i = 0; i < DOS_MAX_NEW_FILES; ++i) {
+        const Dos::NewFile& f = dos.new_files_[i];
+        if (f.used && f.device == id.device && f.inode == id.inode) return i;
+    }
+    return -1;
+}
+
+void note_new_file(int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return;
+    const FileId id{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    if (new_file_index(id) >= 0) return;
+    int slot = 0;
+    for (int i = 0; i < DOS_MAX_NEW_FILES; ++i) {
+        if (!dos.new_files_[i].used) {
+            slot = i;
+            break;
+        }
+        if (dos.new_files_[i].made < dos.new_files_[slot].made) slot = i;
+    }
+    Dos::NewFile& f = dos.new_files_[slot];
+    f.used = true;
+    f.made = ++dos.new_file_clock_;
+    f.device = id.device;
+    f.inode = id.inode;
+}
+
+void forget_new_file(const FileId& id) {
+    const int i = new_file_index(id);
+    if (i >= 0) dos.new_files_[i] = Dos::NewFile{};
+}
+
+// A new file's bytes reach the disk before it takes a name (with verify
+// on, as DOS then checks every write): a power cut cannot leave the name
+// on a file whose bytes were lost.
+bool sync_before_naming(const char* path) {
+    if (!dos.verify_) return true;
+    const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    host_step();
+    ::close(fd);
+    return synced;
+}
+
+// The host cannot make a hard link here (a file system without them, or
+// a file with as many as it takes).
+bool no_hard_links(int err) { return err == EPERM || err == EOPNOTSUPP || err == EMLINK || err == ENOSYS; }
+
+// Replace the entry over with a second link to from, in one rename: the
+// link is made under a spare name beside it first.  errno on failure.
+bool link_over(const char* from, const char* over, const char* dir, const char* name83) {
+    char spare[DOS_HOST_PATH_MAX];
+    char spare_name[32];
+    std::snprintf(spare_name, sizeof spare_name, ".%s.link", name83);
+    if (!join(spare, dir, spare_name)) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    if (::unlink(spare) == 0) host_step();  // left by a run that ended here
+    const bool linked = ::link(from, spare) == 0;
+    host_step();
+    if (!linked) return false;
+    if (::rename(spare, over) == 0) {
+        host_step();
+        return true;
+    }
+    const int err = errno;
+    host_step();
+    ::unlink(spare);
+    host_step();
+    errno = err;
+    return false;
+}
+
+uint16_t rename_error(int err) { return err == EXDEV ? DOS_NOT_SAME_DEVICE : DOS_ACCESS_DENIED; }
+
 enum class Lookup : uint8_t { Missing, Escaped, Found };
 
 struct Entry {
@@ -189,6 +352,7 @@ bool find_host_name(const char* dir, const char* name83, char host_name[256]) {
     for_each_entry(dir, [&](const char* entry) {
         char n83[13];
         if (!dos_host_entry_name(entry, n83) || std::strcmp(n83, name83) != 0) return true;
+        if (hidden_entry(dir, entry)) return true;
         const bool exact = std::strcmp(entry, name83) == 0;
         if (!found || exact || std::strcmp(entry, host_name) < 0) {
             std::strcpy(host_name, entry);
@@ -318,6 +482,7 @@ bool write_all(int fd, const uint8_t* data, uint32_t n) {
     uint32_t done = 0;
     while (done < n) {
         const ssize_t k = ::write(fd, data + done, n - done);
+        host_step();
         if (k < 0 && errno == EINTR) continue;
         if (k <= 0) return false;
         done += static_cast<uint32_t>(k);
@@ -375,6 +540,7 @@ bool close_buffered(int h) {
     if (file_buffers[h].failed) ok = false;
     file_buffers[h].failed = false;
     if (::close(dos.handles_[h].fd) != 0 && errno != EINTR) ok = false;
+    host_step();
     dos.handles_[h] = Dos::Handle{};
     return ok;
 }
@@ -445,6 +611,7 @@ bool search_step(int slot, uint8_t* dta) {
         if (!dos_template_matches(s.templ, n83)) return true;
         if (std::strcmp(n83, s.last_name) <= 0) return true;
         if (found && std::strcmp(n83, best) > 0) return true;
+        if (hidden_entry(s.directory, host_name)) return true;
         // Of two spellings of one DOS name, the one lookup would pick.
         if (std::strcmp(host_name, n83) != 0) {
             char preferred[256];
@@ -503,23 +670,43 @@ DosResult Dos::create(const char* name, uint16_t attribute) {
     int fd = -1;
     switch (lookup(p.drive, dir, p.name, e)) {
         case Lookup::Escaped: return fail(DOS_ACCESS_DENIED);
-        case Lookup::Found:
+        case Lookup::Found: {
             if (!S_ISREG(e.st.st_mode) || !writable(e.st)) return fail(DOS_ACCESS_DENIED);
+            struct stat own;
+            if (::lstat(e.path, &own) == 0 && S_ISREG(own.st_mode) && own.st_nlink > 1) {
+                // The file has another name too (one a rename hid, or a
+                // copy a run that ended mid-rename left): the name gets a
+                // new file, and the other name keeps its bytes.
+                if (!directory_writable(dir)) return fail(DOS_ACCESS_DENIED);
+                const bool removed = ::unlink(e.path) == 0;
+                host_step();
+                if (!removed) return fail(host_error(errno));
+                fd = ::open(e.path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, own.st_mode & 07777);
+                host_step();
+                break;
+            }
             fd = ::open(e.real, O_RDWR | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+            host_step();
             break;
+        }
         case Lookup::Missing: {
             if (!directory_writable(dir)) return fail(DOS_ACCESS_DENIED);
             char path[DOS_HOST_PATH_MAX];
             if (!join(path, dir, p.name)) return fail(DOS_PATH_NOT_FOUND);
+            // A hidden name is absent: a file created under it is new.
+            for (int i = hidden_named(dir, p.name); i >= 0; i = hidden_named(dir, p.name)) remove_hidden(i);
             fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            host_step();
             if (fd >= 0 && (attribute & DOS_ATTR_READ_ONLY)) {
                 struct stat st;
                 if (::fstat(fd, &st) == 0) ::fchmod(fd, st.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH));
+                host_step();
             }
             break;
         }
     }
     if (fd < 0) return fail(errno == ENOENT ? DOS_PATH_NOT_FOUND : host_error(errno));
+    note_new_file(fd);
     return take_handle(h, fd, p.drive, DOS_OPEN_READ_WRITE);
 }
 
@@ -639,7 +826,10 @@ DosResult Dos::write(uint16_t handle, const void* buffer, uint16_t count) {
     if (count == 0) {
         if (!settle(handle)) return fail(DOS_ACCESS_DENIED);
         const off_t at = ::lseek(f->fd, 0, SEEK_CUR);
-        if (at < 0 || ::ftruncate(f->fd, at) != 0) return fail(DOS_ACCESS_DENIED);
+        if (at < 0) return fail(DOS_ACCESS_DENIED);
+        const bool cut = ::ftruncate(f->fd, at) == 0;
+        host_step();
+        if (!cut) return fail(DOS_ACCESS_DENIED);
         return ok(0);
     }
     uint16_t limit = count;
@@ -668,6 +858,7 @@ DosResult Dos::write(uint16_t handle, const void* buffer, uint16_t count) {
     uint16_t done = 0;
     while (done < limit) {
         const ssize_t n = ::write(f->fd, in + done, limit - done);
+        host_step();
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             // A full disk (or a file the host will not let grow) is a short count.
@@ -728,8 +919,14 @@ DosResult Dos::remove(const char* name) {
     Entry e;
     if (lookup(p.drive, dir, p.name, e) != Lookup::Found) return fail(DOS_FILE_NOT_FOUND);
     if (!S_ISREG(e.st.st_mode) || !writable(e.st) || !directory_writable(dir)) return fail(DOS_ACCESS_DENIED);
+    FileId id;
+    const bool known = entry_id(e.path, id);
     // The entry goes, not what a link points at.
-    if (::unlink(e.path) != 0) return fail(host_error(errno));
+    const bool removed = ::unlink(e.path) == 0;
+    const int err = errno;
+    host_step();
+    if (!removed) return fail(host_error(err));
+    if (known) forget_new_file(id);
     return ok(0);
 }
 
@@ -755,16 +952,70 @@ DosResult Dos::rename(const char* old_name, const char* new_name) {
     if (!directory_writable(from_dir) || !directory_writable(to_dir)) return fail(DOS_ACCESS_DENIED);
     char target[DOS_HOST_PATH_MAX];
     if (!join(target, to_dir, to.name)) return fail(DOS_PATH_NOT_FOUND);
-    // Never replace an existing entry, even one DOS cannot see.
-    if (::renameat2(AT_FDCWD, e.path, AT_FDCWD, target, RENAME_NOREPLACE) == 0) return ok(0);
-    if (errno == EINVAL || errno == ENOSYS) {
-        if (::link(e.path, target) == 0) {
-            ::unlink(e.path);
+    FileId source;
+    if (!entry_id(e.path, source)) return fail(DOS_FILE_NOT_FOUND);
+    const int new_file = new_file_index(source);
+    const int over = hidden_named(to_dir, to.name);
+
+    if (over >= 0) {
+        // The target is a name a rename hid: its file is replaced at once.
+        if (id_of(hidden_[over]) == source) {
+            // The name gets back the file it had; no host step.
+            forget_hidden(over);
+            hide(e.path, source);
             return ok(0);
         }
+        char over_path[DOS_HOST_PATH_MAX];
+        std::strcpy(over_path, hidden_[over].path);
+        if (new_file < 0) {
+            if (link_over(e.path, over_path, to_dir, to.name)) {
+                forget_hidden(over);
+                hide(e.path, source);
+                return ok(0);
+            }
+            if (!no_hard_links(errno)) return fail(rename_error(errno));
+        } else if (!sync_before_naming(e.path)) {
+            return fail(DOS_ACCESS_DENIED);
+        }
+        // A new file, or a host without hard links: moved over it.
+        const bool moved = ::rename(e.path, over_path) == 0;
+        const int err = errno;
+        host_step();
+        if (!moved) return fail(rename_error(err));
+        forget_hidden(over);
+        forget_new_file(source);
+        return ok(0);
     }
-    if (errno == EXDEV) return fail(DOS_NOT_SAME_DEVICE);
-    return fail(DOS_ACCESS_DENIED);
+
+    if (new_file < 0 && room_to_hide()) {
+        // The old name stays on the host, hidden, until the operation is over.
+        const bool linked = ::link(e.path, target) == 0;
+        const int err = errno;
+        host_step();
+        if (linked) {
+            hide(e.path, source);
+            return ok(0);
+        }
+        if (!no_hard_links(err)) return fail(rename_error(err));
+    } else if (new_file >= 0 && !sync_before_naming(e.path)) {
+        return fail(DOS_ACCESS_DENIED);
+    }
+    // Never replace an existing entry, even one DOS cannot see.
+    bool moved = ::renameat2(AT_FDCWD, e.path, AT_FDCWD, target, RENAME_NOREPLACE) == 0;
+    int err = errno;
+    host_step();
+    if (!moved && (err == EINVAL || err == ENOSYS)) {
+        moved = ::link(e.path, target) == 0;
+        err = errno;
+        host_step();
+        if (moved) {
+            ::unlink(e.path);
+            host_step();
+        }
+    }
+    if (!moved) return fail(rename_error(err));
+    forget_new_file(source);
+    return ok(0);
 }
 
 // -- searches ----------------------------------------------------------
@@ -895,6 +1146,7 @@ void Dos::terminate(uint8_t exit_code) {
         handles_[h] = Handle{};
     }
     last_exit_code_ = exit_code;
+    program_waits();  // the program's file operations are over
     printer.flush_sinks();
     front_end().terminate(exit_code);
     std::abort();  // a front end's terminate never comes back
@@ -954,6 +1206,11 @@ bool Dos::host_path(const char* dos_name, char* out, int out_size) {
 
 void Dos::flush_buffers() { flush_all_writes(); }
 
+void Dos::program_waits() {
+    for (int i = 0; i < DOS_MAX_HIDDEN; ++i)
+        if (hidden_[i].used) remove_hidden(i);
+}
+
 namespace {
 
 void flush_files_at_exit() { dos.flush_buffers(); }
@@ -973,6 +1230,13 @@ void Dos::reset() {
         d.current[0] = 0;
     }
     for (Search& s : searches_) s = Search{};
+    // Names hidden by a run that did not end its file operation stay on
+    // the host, as they would after a power cut.
+    for (Hidden& n : hidden_) n = Hidden{};
+    for (NewFile& n : new_files_) n = NewFile{};
+    new_file_clock_ = 0;
+    after_host_step = nullptr;
+    host_steps = 0;
     for (DiskFault& f : fault) f = DiskFault::None;
     search_serial_ = 0;
     search_clock_ = 0;

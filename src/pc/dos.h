@@ -71,6 +71,10 @@ inline constexpr int DOS_FIRST_FILE_HANDLE = 5;
 inline constexpr int DOS_MAX_SEARCHES = 8;     // find first/next in progress
 inline constexpr int DOS_MAX_DIRECTORY = 64;   // 47h buffer, NUL included
 inline constexpr int DOS_HOST_PATH_MAX = 4096;
+// Names a rename took away while their files stay on the host (below).
+inline constexpr int DOS_MAX_HIDDEN = 16;
+// Files made by create that have not been renamed since.
+inline constexpr int DOS_MAX_NEW_FILES = 16;
 
 // Faults that tests inject.
 enum class DiskFault : uint8_t {
@@ -106,6 +110,20 @@ struct Dos {
     // 42h seek; *position gets DX:AX.
     DosResult seek(uint16_t handle, uint8_t whence, int32_t offset, uint32_t* position);
     // 41h delete, 56h rename (fails when the target exists).
+    //
+    // A rename never leaves a moment in which neither name holds the file
+    // on the host, so that a run ended at any instant (a signal, a kill, a
+    // crash) leaves every name the program was replacing complete, old or
+    // new.  An existing file renamed to a new name gets the new name as a
+    // hard link; the old name stays on the host, hidden: every service
+    // sees it absent.  A file renamed onto a hidden name replaces it in
+    // one atomic rename.  The hidden names go from the host when the
+    // program next waits (its file operation is over), when it ends, or
+    // when it creates a file under one of them; a run that ends in the
+    // middle of a file operation leaves them, each a complete file.  A file
+    // the run created and has not yet renamed is moved by its first rename
+    // (it had no name before), after its bytes are on the disk when verify
+    // is on.  Where the host has no hard links, renames are plain moves.
     DosResult remove(const char* name);
     DosResult rename(const char* old_name, const char* new_name);
     // 1Ah set transfer area, 4Eh find first, 4Fh find next (normal files;
@@ -160,6 +178,15 @@ struct Dos {
     // DOS_ACCESS_DENIED and stores nothing, and the writes after it go on.
     uint32_t write_calls = 0;
     uint32_t fail_write_call = 0;
+    // Test seam: called after each step the services take on the host's
+    // files (a file opened or created, bytes written, a size set, data
+    // synced, a file closed, a name linked, renamed or removed), with the
+    // number of the step since power-on.
+    void (*after_host_step)(uint32_t step) = nullptr;
+    uint32_t host_steps = 0;
+    // The program waits: its file operation is over, and the names it hid
+    // go from the host.  The machine calls it when the program waits.
+    void program_waits();
     // The host path a DOS name maps to (for tests); false when it cannot
     // be mapped (bad drive, bad component, missing directory, a link that
     // leaves the drive).
@@ -192,7 +219,24 @@ struct Dos {
         char last_name[13] = {};             // "" before the first match
         char directory[DOS_HOST_PATH_MAX] = {};
     };
+    // A name hidden by a rename: its host entry and what it held then.
+    struct Hidden {
+        bool used = false;
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        char path[DOS_HOST_PATH_MAX] = {};
+    };
+    // A file made by create and not renamed since.
+    struct NewFile {
+        bool used = false;
+        uint32_t made = 0;  // for choosing the oldest when the table is full
+        uint64_t device = 0;
+        uint64_t inode = 0;
+    };
     Drive drives_[DOS_MAX_DRIVES];
+    Hidden hidden_[DOS_MAX_HIDDEN];
+    NewFile new_files_[DOS_MAX_NEW_FILES];
+    uint32_t new_file_clock_ = 0;
     Handle handles_[DOS_MAX_HANDLES];
     Search searches_[DOS_MAX_SEARCHES];
     uint16_t search_serial_ = 0;

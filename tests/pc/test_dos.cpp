@@ -2,6 +2,7 @@
 // directories, critical errors and the time of day.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -457,6 +458,8 @@ TEST_F(DosTest, DeleteAndRename) {
 
     EXPECT_TRUE(dos.rename("a.pcb", "sub\\moved.bk1").ok);
     EXPECT_EQ(content("SUB/MOVED.BK1"), "a");
+    EXPECT_EQ(dos.open("A.PCB", pc::DOS_OPEN_READ).ax, pc::DOS_FILE_NOT_FOUND);
+    dos.program_waits();  // the operation is over: the old name goes from the host
     EXPECT_FALSE(fs::exists(host("A.PCB")));
 
     const std::string other = temp_dir();
@@ -947,6 +950,155 @@ TEST_F(DosTest, OpenFilesAreWrittenAtTheEnd) {
     for (int i = 0; i < 500; ++i) dos.write(w.ax, "0123456789", 10);
     dos.reset();  // the machine is powered off with the file open
     EXPECT_EQ(content("STOP.BIN").size(), 5000u);
+}
+
+
+// -- renames that never leave a name without its file -----------------
+
+// The names of C:'s host directory, sorted, with "=" and the content of
+// each file.
+std::vector<std::string> host_listing(const std::string& root) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(root)) {
+        std::ifstream in(e.path(), std::ios::binary);
+        out.push_back(e.path().filename().string() + "=" + std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST_F(DosTest, ARenamedNameStaysOnTheHostHiddenUntilTheProgramWaits) {
+    make_file("A.PCB", "a");
+    make_file("OTHER.PCB", "o");
+    ASSERT_TRUE(dos.rename("A.PCB", "X.PCB").ok);
+    EXPECT_EQ(host_listing(root_), (std::vector<std::string>{"A.PCB=a", "OTHER.PCB=o", "X.PCB=a"}));
+    // Every service sees the old name absent.
+    EXPECT_EQ(dos.open("A.PCB", pc::DOS_OPEN_READ).ax, pc::DOS_FILE_NOT_FOUND);
+    EXPECT_EQ(list("*.PCB"), (std::vector<std::string>{"OTHER.PCB", "X.PCB"}));
+    uint16_t end = 0;
+    EXPECT_TRUE(list("A.PCB", 0, &end).empty());
+    EXPECT_EQ(end, pc::DOS_FILE_NOT_FOUND);
+    EXPECT_EQ(dos.remove("A.PCB").ax, pc::DOS_FILE_NOT_FOUND);
+    EXPECT_EQ(dos.rename("A.PCB", "Y.PCB").ax, pc::DOS_FILE_NOT_FOUND);
+    EXPECT_EQ(dos.rename("a.pcb", "Y.PCB").ax, pc::DOS_FILE_NOT_FOUND);
+    // A rename back gives the name its file again, and hides the other.
+    ASSERT_TRUE(dos.rename("X.PCB", "A.PCB").ok);
+    EXPECT_EQ(dos.open("X.PCB", pc::DOS_OPEN_READ).ax, pc::DOS_FILE_NOT_FOUND);
+    EXPECT_EQ(list("*.PCB"), (std::vector<std::string>{"A.PCB", "OTHER.PCB"}));
+    dos.program_waits();
+    EXPECT_EQ(host_listing(root_), (std::vector<std::string>{"A.PCB=a", "OTHER.PCB=o"}));
+}
+
+// The steps of a save as the program takes them: the new file under a
+// temporary name, the old backup aside, the design to the backup, the new
+// file to the design, the old backup gone.
+void save_in_steps(const char* text) {
+    const DosResult c = dos.create("D.$$$", 0);
+    ASSERT_TRUE(c.ok);
+    ASSERT_TRUE(dos.write(c.ax, text, uint16_t(std::strlen(text))).ok);
+    ASSERT_TRUE(dos.close(c.ax).ok);
+    dos.remove("D.###");
+    DosResult r = dos.open("D.BK1", 0);
+    if (r.ok) {
+        dos.close(r.ax);
+        ASSERT_TRUE(dos.rename("D.BK1", "D.###").ok);
+    }
+    r = dos.open("D.PCB", 0);
+    if (r.ok) {
+        dos.close(r.ax);
+        ASSERT_TRUE(dos.rename("D.PCB", "D.BK1").ok);
+    }
+    ASSERT_TRUE(dos.rename("D.$$$", "D.PCB").ok);
+    dos.remove("D.###");
+}
+
+std::string watched_root;
+std::vector<std::string> allowed_designs;
+int steps_seen = 0;
+int steps_without_design = 0;
+
+void check_design_name(uint32_t) {
+    ++steps_seen;
+    std::ifstream in(watched_root + "/D.PCB", std::ios::binary);
+    const std::string now(std::istreambuf_iterator<char>(in), {});
+    if (!in || std::find(allowed_designs.begin(), allowed_designs.end(), now) == allowed_designs.end())
+        ++steps_without_design;
+}
+
+TEST_F(DosTest, EveryHostStepOfASaveLeavesTheDesignNameWithAWholeFile) {
+    watched_root = root_;
+    make_file("D.PCB", "first");
+    make_file("D.BK1", "zeroth");
+    dos.set_verify(true);  // as the program runs: new files are synced before they take a name
+    for (const char* version : {"second", "third!"}) {
+        SCOPED_TRACE(version);
+        const std::vector<std::string> before = host_listing(root_);
+        allowed_designs = {before[1].substr(6), version};  // "D.PCB=..."
+        steps_seen = steps_without_design = 0;
+        dos.after_host_step = check_design_name;
+        save_in_steps(version);
+        dos.after_host_step = nullptr;
+        EXPECT_GT(steps_seen, 6);
+        EXPECT_EQ(steps_without_design, 0);
+        dos.program_waits();
+        EXPECT_EQ(host_listing(root_), (std::vector<std::string>{"D.BK1=" + before[1].substr(6),
+                                                                 std::string("D.PCB=") + version}));
+    }
+}
+
+TEST_F(DosTest, ANewFileUnderANameWithASecondLinkLeavesTheOtherNameAlone) {
+    // The old design's file is also the backup's while the rename hides it.
+    make_file("D.PCB", "old");
+    ASSERT_TRUE(dos.rename("D.PCB", "D.BK1").ok);
+    DosResult c = dos.create("D.PCB", 0);
+    ASSERT_TRUE(c.ok);
+    ASSERT_TRUE(dos.write(c.ax, "new", 3).ok);
+    ASSERT_TRUE(dos.close(c.ax).ok);
+    EXPECT_EQ(content("D.BK1"), "old");
+    EXPECT_EQ(content("D.PCB"), "new");
+    // A file with two names on the host, as a run that ended mid-rename
+    // leaves them: create gives the name a new file.
+    make_file("T.$$$", "kept");
+    fs::create_hard_link(host("T.$$$"), host("T.PCB"));
+    c = dos.create("T.$$$", 0);
+    ASSERT_TRUE(c.ok);
+    ASSERT_TRUE(dos.close(c.ax).ok);
+    EXPECT_EQ(content("T.PCB"), "kept");
+    EXPECT_EQ(content("T.$$$"), "");
+    dos.program_waits();
+    EXPECT_EQ(host_listing(root_), (std::vector<std::string>{"D.BK1=old", "D.PCB=new", "T.$$$=", "T.PCB=kept"}));
+}
+
+TEST_F(DosTest, AFileMadeByThisRunIsMovedByItsFirstRename) {
+    const DosResult c = dos.create("N.$$$", 0);
+    ASSERT_TRUE(c.ok);
+    ASSERT_TRUE(dos.close(c.ax).ok);
+    ASSERT_TRUE(dos.rename("N.$$$", "N.PCB").ok);
+    EXPECT_EQ(host_listing(root_), (std::vector<std::string>{"N.PCB="}));
+    // Once it has a name of its own, a rename keeps that name until the
+    // program waits.
+    ASSERT_TRUE(dos.rename("N.PCB", "N.BK1").ok);
+    EXPECT_EQ(host_listing(root_), (std::vector<std::string>{"N.BK1=", "N.PCB="}));
+    dos.program_waits();
+    EXPECT_EQ(host_listing(root_), (std::vector<std::string>{"N.BK1="}));
+}
+
+TEST_F(DosTest, APowerOffInTheMiddleOfRenamesLeavesEveryName) {
+    make_file("D.PCB", "old");
+    ASSERT_TRUE(dos.rename("D.PCB", "D.BK1").ok);
+    dos.reset();
+    EXPECT_EQ(host_listing(root_), (std::vector<std::string>{"D.BK1=old", "D.PCB=old"}));
+}
+
+TEST_F(DosTest, TheProgramsEndRemovesTheNamesItHid) {
+    make_file("A.PCB", "a");
+    EXPECT_EXIT(
+        {
+            if (!dos.rename("A.PCB", "B.PCB").ok) std::_Exit(3);
+            dos.terminate(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(host_listing(root_), (std::vector<std::string>{"B.PCB=a"}));
 }
 
 }  // namespace
