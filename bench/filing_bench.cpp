@@ -58,6 +58,21 @@ void BM_SaveFullDesign(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveFullDesign)->Unit(benchmark::kMillisecond);
 
+// The same with DOS verify on, as the program runs: the new file reaches
+// the disk before it takes the design's name.
+void BM_SaveFullDesignVerified(benchmark::State& state) {
+    machine();
+    build_full_design(state);
+    pc::dos.set_verify(true);
+    for (auto _ : state) {
+        purge_orphan_definitions();
+        compact_design_areas();
+        if (store_design_file() != FILE_OK) state.SkipWithError("save failed");
+    }
+    pc::dos.set_verify(false);
+}
+BENCHMARK(BM_SaveFullDesignVerified)->Unit(benchmark::kMillisecond);
+
 void BM_LoadFullDesign(benchmark::State& state) {
     machine();
     build_full_design(state);
