@@ -300,9 +300,15 @@ bool link_over(const char* from, const char* over, const char* dir, const char* 
         errno = ENAMETOOLONG;
         return false;
     }
-    if (::unlink(spare) == 0) host_step();  // left by a run that ended here
-    const bool linked = ::link(from, spare) == 0;
+    bool linked = ::link(from, spare) == 0;
     host_step();
+    if (!linked && errno == EEXIST) {
+        // Left by a run that ended here.
+        ::unlink(spare);
+        host_step();
+        linked = ::link(from, spare) == 0;
+        host_step();
+    }
     if (!linked) return false;
     if (::rename(spare, over) == 0) {
         host_step();
