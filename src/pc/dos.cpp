@@ -965,6 +965,9 @@ DosResult Dos::rename(const char* old_name, const char* new_name) {
 
     if (over >= 0) {
         // The target is a name a rename hid: its file is replaced at once.
+        // A file this run made and has not renamed yet, put in the place of
+        // a name that was just renamed away, ends a replacement: it moves.
+        // Any other file keeps its name too, hidden.
         if (id_of(hidden_[over]) == source) {
             // The name gets back the file it had; no host step.
             forget_hidden(over);
@@ -993,18 +996,18 @@ DosResult Dos::rename(const char* old_name, const char* new_name) {
         return ok(0);
     }
 
-    if (new_file < 0 && room_to_hide()) {
+    if (new_file >= 0 && !sync_before_naming(e.path)) return fail(DOS_ACCESS_DENIED);
+    if (room_to_hide()) {
         // The old name stays on the host, hidden, until the operation is over.
         const bool linked = ::link(e.path, target) == 0;
         const int err = errno;
         host_step();
         if (linked) {
             hide(e.path, source);
+            forget_new_file(source);
             return ok(0);
         }
         if (!no_hard_links(err)) return fail(rename_error(err));
-    } else if (new_file >= 0 && !sync_before_naming(e.path)) {
-        return fail(DOS_ACCESS_DENIED);
     }
     // Never replace an existing entry, even one DOS cannot see.
     bool moved = ::renameat2(AT_FDCWD, e.path, AT_FDCWD, target, RENAME_NOREPLACE) == 0;

@@ -117,13 +117,14 @@ struct Dos {
     // new.  An existing file renamed to a new name gets the new name as a
     // hard link; the old name stays on the host, hidden: every service
     // sees it absent.  A file renamed onto a hidden name replaces it in
-    // one atomic rename.  The hidden names go from the host when the
-    // program next waits (its file operation is over), when it ends, or
-    // when it creates a file under one of them; a run that ends in the
-    // middle of a file operation leaves them, each a complete file.  A file
-    // the run created and has not yet renamed is moved by its first rename
-    // (it had no name before), after its bytes are on the disk when verify
-    // is on.  Where the host has no hard links, renames are plain moves.
+    // one atomic rename; a file this run created and has not renamed yet
+    // is moved there (it ends a replacement), any other keeps its old name
+    // hidden too.  The hidden names go from the host when the program next
+    // waits (its file operation is over), when it ends, or when it creates
+    // a file under one of them; a run that ends in the middle of a file
+    // operation leaves them, each a complete file.  With verify on, a new
+    // file's bytes are on the disk before it takes a name.  Where the host
+    // has no hard links, renames are plain moves.
     DosResult remove(const char* name);
     DosResult rename(const char* old_name, const char* new_name);
     // 1Ah set transfer area, 4Eh find first, 4Fh find next (normal files;

@@ -64,7 +64,7 @@ protected:
         const std::vector<std::vector<std::string>> after_names = {{"BOARD.PCB"}, {"BOARD.BK1", "BOARD.PCB"}};
         const uint32_t steps = crash_points::every_step(
             dir, before, save,
-            {[&](const Files& files) {
+            {[&](const Files& files, uint32_t) {
                  const auto design = files.find("BOARD.PCB");
                  const std::vector<uint8_t> held = design == files.end() ? std::vector<uint8_t>{} : design->second;
                  EXPECT_NE(std::find(versions.begin(), versions.end(), held), versions.end())
@@ -150,7 +150,7 @@ TEST_F(SaveCrash, FailedSaves) {
         }
         const uint32_t steps = crash_points::every_step(
             dir, start, [] { return store_design_file() == FILE_OK; },
-            {[&](const Files& files) {
+            {[&](const Files& files, uint32_t) {
                  EXPECT_EQ(files.at("BOARD.PCB"), before.at("BOARD.PCB"));
                  EXPECT_EQ(files.at("BOARD.BK1"), before.at("BOARD.BK1"));
              },

@@ -16,7 +16,7 @@ protected:
         const Bytes& old_library = before.at("PARTS.LLB");
         const uint32_t steps = crash_points::every_step(
             dir, before, op,
-            {[&](const Files& files) {
+            {[&](const Files& files, uint32_t) {
                  const auto held = files.find("PARTS.LLB");
                  ASSERT_NE(held, files.end());
                  EXPECT_TRUE(held->second == old_library || held->second == after)
@@ -69,4 +69,49 @@ TEST_F(LibraryCrash, EraseItem) {
     const Bytes after = result_of(before, erase);
     ASSERT_LT(after.size(), before.at("PARTS.LLB").size());
     check_every_step(before, erase, after);
+}
+
+// A library made new by Add to Lib, then written anew by the next Add to
+// Lib of the same run: from the moment the library is first whole on the
+// drive (made empty, then with its first symbol), its name holds a whole
+// version at every step.
+TEST_F(LibraryCrash, AddToANewLibraryThenAgain) {
+    design::add_pad(0, 0, 0x02);
+    const auto add_new = [this] {
+        answer_names("PARTS.LLB", "ONE");
+        type("y");
+        return add_symbol_to_library();
+    };
+    const auto add_twice = [&] {
+        if (!add_new()) return false;
+        pc::dos.program_waits();  // as the program waits between the two
+        answer_names("PARTS.LLB", "TWO");
+        return add_symbol_to_library();
+    };
+    const Bytes made = result_of({}, add_new);
+    const Bytes written_again = result_of({}, add_twice);
+    const std::vector<Bytes> whole = {LibraryBuilder().build(), made, written_again};
+    const auto is_whole = [&](const Files& files) {
+        const auto held = files.find("PARTS.LLB");
+        return held != files.end() && std::find(whole.begin(), whole.end(), held->second) != whole.end();
+    };
+    bool was_whole = false;
+    const uint32_t steps = crash_points::every_step(
+        dir, {}, add_twice,
+        {[&](const Files& files, uint32_t) {
+             // Until the library is first whole it is written in place, as
+             // DOS writes a file: a run that ends then leaves it part-written.
+             if (was_whole) {
+                 EXPECT_TRUE(is_whole(files)) << "no whole library under its name";
+             }
+             was_whole = was_whole || is_whole(files);
+         },
+         [&](const Files& files) { EXPECT_EQ(crash_points::names_of(files), std::vector<std::string>{"PARTS.LLB"}); },
+         [this] {
+             answer_names("PARTS.LLB", "another");
+             return add_symbol_to_library();
+         },
+         is_whole});
+    EXPECT_TRUE(was_whole);
+    EXPECT_GT(steps, 12u);
 }

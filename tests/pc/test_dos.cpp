@@ -1069,18 +1069,27 @@ TEST_F(DosTest, ANewFileUnderANameWithASecondLinkLeavesTheOtherNameAlone) {
     EXPECT_EQ(host_listing(root_), (std::vector<std::string>{"D.BK1=old", "D.PCB=new", "T.$$$=", "T.PCB=kept"}));
 }
 
-TEST_F(DosTest, AFileMadeByThisRunIsMovedByItsFirstRename) {
-    const DosResult c = dos.create("N.$$$", 0);
+// A file this run made, put in the place of a name just renamed away, ends
+// a replacement: it moves.  Renamed to a name that is free, it keeps its
+// old name hidden, like any other file: a file made by create may be one
+// the program goes on to replace (a library made new, then written anew).
+TEST_F(DosTest, AFileMadeByThisRunMovesOnlyOntoANameRenamedAway) {
+    make_file("N.PCB", "old");
+    DosResult c = dos.create("N.$$$", 0);
     ASSERT_TRUE(c.ok);
     ASSERT_TRUE(dos.close(c.ax).ok);
-    ASSERT_TRUE(dos.rename("N.$$$", "N.PCB").ok);
-    EXPECT_EQ(host_listing(root_), (std::vector<std::string>{"N.PCB="}));
-    // Once it has a name of its own, a rename keeps that name until the
-    // program waits.
     ASSERT_TRUE(dos.rename("N.PCB", "N.BK1").ok);
-    EXPECT_EQ(host_listing(root_), (std::vector<std::string>{"N.BK1=", "N.PCB="}));
+    ASSERT_TRUE(dos.rename("N.$$$", "N.PCB").ok);
+    EXPECT_EQ(host_listing(root_), (std::vector<std::string>{"N.BK1=old", "N.PCB="}));
+
+    c = dos.create("L.LLB", 0);
+    ASSERT_TRUE(c.ok);
+    ASSERT_TRUE(dos.write(c.ax, "lib", 3).ok);
+    ASSERT_TRUE(dos.close(c.ax).ok);
+    ASSERT_TRUE(dos.rename("L.LLB", "L.###").ok);
+    EXPECT_EQ(content("L.LLB"), "lib");  // still there for a run that ends now
     dos.program_waits();
-    EXPECT_EQ(host_listing(root_), (std::vector<std::string>{"N.BK1="}));
+    EXPECT_EQ(host_listing(root_), (std::vector<std::string>{"L.###=lib", "N.BK1=old", "N.PCB="}));
 }
 
 TEST_F(DosTest, APowerOffInTheMiddleOfRenamesLeavesEveryName) {

@@ -35,7 +35,7 @@ TEST_F(UserDefaultsCrash, EveryStepOfASaveOverTheOldFile) {
     ASSERT_NE(after, before.at("USER.DEF"));
     const uint32_t steps = crash_points::every_step(
         dir, before, save,
-        {[&](const Files& files) {
+        {[&](const Files& files, uint32_t) {
              const auto held = files.find("USER.DEF");
              ASSERT_NE(held, files.end());
              EXPECT_TRUE(held->second == before.at("USER.DEF") || held->second == after);

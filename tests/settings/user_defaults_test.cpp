@@ -325,6 +325,8 @@ TEST_F(UserDefaultsTest, SaveWritesMagicAndBlockAndReadsBack) {
     const std::vector<uint8_t> b = block_bytes(other_block());
     expect.insert(expect.end(), b.begin(), b.end());
     EXPECT_EQ(read_file(), expect);
+    EXPECT_EQ(pc::dos.open("USER.$$$", pc::DOS_OPEN_READ).ax, pc::DOS_FILE_NOT_FOUND);
+    pc::dos.program_waits();  // as the program does after the save
     EXPECT_FALSE(fs::exists(file("USER.$$$")));
     EXPECT_FALSE(fs::exists(file("USER.###")));
 

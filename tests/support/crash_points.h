@@ -101,9 +101,12 @@ inline Run run(uint32_t crash_at, const std::function<bool()>& op) {
 // operation (the same again unless next_run is given; it must get through)
 // was run from there to its end.
 struct Checks {
-    std::function<void(const Files&)> after_end;
+    std::function<void(const Files&, uint32_t step)> after_end;
     std::function<void(const Files&)> after_next_run;
     std::function<bool()> next_run = nullptr;
+    // Whether the next operation is run from what an end left (always
+    // when not given).
+    std::function<bool(const Files&)> next_run_if = nullptr;
 };
 
 // From the directory state before, op ended after each of its host steps
@@ -120,7 +123,9 @@ inline uint32_t every_step(const std::string& dir, const Files& before, const st
         SCOPED_TRACE("ended after host step " + std::to_string(step) + " of " + std::to_string(whole.steps));
         write_directory(dir, before);
         EXPECT_EQ(run(step, op).outcome, Outcome::Crashed);
-        checks.after_end(read_directory(dir));
+        const Files left = read_directory(dir);
+        checks.after_end(left, step);
+        if (checks.next_run_if && !checks.next_run_if(left)) continue;
         if (checks.next_run) {
             EXPECT_EQ(run(0, checks.next_run).outcome, Outcome::Succeeded);
         } else {
