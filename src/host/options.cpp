@@ -14,17 +14,28 @@
 namespace host {
 namespace {
 
+// HH:MM or HH:MM:SS, each part one or more digits.  A part's value stops
+// growing once it is past any limit, so that no number wraps.
 bool parse_clock(const std::string& s, int* h, int* m, int* sec) {
-    for (char c : s)
-        if (!std::isdigit(static_cast<unsigned char>(c)) && c != ':') return false;
-    unsigned hh, mm, ss = 0;
-    char tail;
-    int n = std::sscanf(s.c_str(), "%u:%u:%u%c", &hh, &mm, &ss, &tail);
-    if (n != 2 && n != 3) return false;
-    if (hh > 23 || mm > 59 || ss > 59) return false;
-    *h = static_cast<int>(hh);
-    *m = static_cast<int>(mm);
-    *sec = static_cast<int>(ss);
+    unsigned parts[3] = {0, 0, 0};
+    int n = 0;
+    size_t i = 0;
+    for (;;) {
+        if (n == 3) return false;
+        const size_t start = i;
+        unsigned v = 0;
+        for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i)
+            if (v < 100) v = v * 10 + static_cast<unsigned>(s[i] - '0');
+        if (i == start) return false;  // an empty part: "12:", ":30", "12::30"
+        parts[n++] = v;
+        if (i == s.size()) break;
+        if (s[i] != ':') return false;
+        ++i;
+    }
+    if (n < 2 || parts[0] > 23 || parts[1] > 59 || parts[2] > 59) return false;
+    *h = static_cast<int>(parts[0]);
+    *m = static_cast<int>(parts[1]);
+    *sec = static_cast<int>(parts[2]);
     return true;
 }
 
@@ -36,10 +47,23 @@ const char* program = "vortel";
 
 bool apply_after_reset() {
     const MachineOptions& o = *applying;
+    // C: is part of the machine configuration, mapped at power-on (to the
+    // last --drive C=DIR, or the current directory); one the machine could
+    // not map (a directory gone, a real path too long) is refused as any
+    // other drive is.
+    if (pc::dos.host_root(2) == nullptr) {
+        const DriveMapping* c = nullptr;
+        for (const DriveMapping& d : o.drives)
+            if (d.drive == 2) c = &d;
+        std::fprintf(stderr, "%s: cannot map drive C: to %s\n", program,
+                     c ? printable_name(c->directory).c_str() : "the current directory");
+        apply_failed = true;
+    }
     for (const DriveMapping& d : o.drives) {
-        if (d.drive == 2) continue;  // C: is part of the machine configuration
+        if (d.drive == 2) continue;
         if (!pc::dos.map_drive(static_cast<uint8_t>(d.drive), d.directory.c_str())) {
-            std::fprintf(stderr, "%s: cannot map drive %c: to %s\n", program, 'A' + d.drive, d.directory.c_str());
+            std::fprintf(stderr, "%s: cannot map drive %c: to %s\n", program, 'A' + d.drive,
+                         printable_name(d.directory).c_str());
             apply_failed = true;
         }
     }
@@ -47,7 +71,8 @@ bool apply_after_reset() {
         bool ok = o.printer[0] == '|' ? pc::printer.open_pipe_sink(o.printer.c_str() + 1)
                                       : pc::printer.open_file_sink(o.printer.c_str());
         if (!ok) {
-            std::fprintf(stderr, "%s: cannot open the printer output %s\n", program, o.printer.c_str());
+            std::fprintf(stderr, "%s: cannot open the printer output %s\n", program,
+                         printable_name(o.printer).c_str());
             apply_failed = true;
         }
     }
@@ -70,21 +95,36 @@ bool write_tone_log(const char* path) {
 bool write_outputs(const MachineOptions& o) {
     bool ok = true;
     if (!o.screenshot.empty() && !write_screenshot(o.screenshot.c_str())) {
-        std::fprintf(stderr, "%s: cannot write the screenshot %s\n", program, o.screenshot.c_str());
+        std::fprintf(stderr, "%s: cannot write the screenshot %s\n", program, printable_name(o.screenshot).c_str());
         ok = false;
     }
     if (!o.text_dump.empty() && !write_text_dump(o.text_dump.c_str())) {
-        std::fprintf(stderr, "%s: cannot write the text dump %s\n", program, o.text_dump.c_str());
+        std::fprintf(stderr, "%s: cannot write the text dump %s\n", program, printable_name(o.text_dump).c_str());
         ok = false;
     }
     if (!o.tone_log.empty() && !write_tone_log(o.tone_log.c_str())) {
-        std::fprintf(stderr, "%s: cannot write the tone log %s\n", program, o.tone_log.c_str());
+        std::fprintf(stderr, "%s: cannot write the tone log %s\n", program, printable_name(o.tone_log).c_str());
         ok = false;
     }
     return ok;
 }
 
 } // namespace
+
+std::string printable_name(std::string_view name) {
+    std::string out;
+    for (char c : name) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u < 0x7F) {
+            out.push_back(c);
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", u);
+            out += hex;
+        }
+    }
+    return out;
+}
 
 std::string usage_text(const char* program_name) {
     std::string p = program_name;
@@ -177,7 +217,7 @@ bool parse_options(int argc, const char* const* argv, MachineOptions* o, std::st
             d.directory = v.substr(2);
             std::error_code ec;
             if (!std::filesystem::is_directory(d.directory, ec)) {
-                *error = "--drive: no directory " + d.directory;
+                *error = "--drive: no directory " + printable_name(d.directory);
                 return false;
             }
             o->drives.push_back(d);
@@ -206,7 +246,7 @@ bool parse_options(int argc, const char* const* argv, MachineOptions* o, std::st
             }
             o->time_given = true;
         } else {
-            *error = "unknown option " + a;
+            *error = "unknown option " + printable_name(a);
             return false;
         }
     }
@@ -260,7 +300,12 @@ int machine_main(int argc, const char* const* argv, pc::Adapter adapter, const c
         apply_after_reset();
         bool ok = !apply_failed;
         if (ok && !o.script.empty() && !runner.run_script_file(o.script.c_str(), &error)) {
-            std::fprintf(stderr, "%s: %s: %s\n", program_name, o.script.c_str(), error.c_str());
+            // A bad line is said after the script's name; a script that
+            // cannot be read is named in the message itself.
+            if (error.rfind("line ", 0) == 0)
+                std::fprintf(stderr, "%s: %s: %s\n", program_name, printable_name(o.script).c_str(), error.c_str());
+            else
+                std::fprintf(stderr, "%s: %s\n", program_name, error.c_str());
             ok = false;
         }
         // A spent script lets the program finish with the input it has.

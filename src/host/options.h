@@ -3,6 +3,7 @@
 // in docs/machine-options.md.
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/machine.h"
@@ -33,6 +34,9 @@ struct MachineOptions {
 
 // False with a message on a bad command line.
 bool parse_options(int argc, const char* const* argv, MachineOptions* options, std::string* error);
+// A name as the messages show it, on one line: bytes that are not
+// printable ASCII as \xHH.
+std::string printable_name(std::string_view name);
 // The usage text.
 std::string usage_text(const char* program_name);
 

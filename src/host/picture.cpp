@@ -58,6 +58,7 @@ void linear_weights(int from, int to, bool columns, std::vector<int>& index, std
     index.assign(size_t(to), 0);
     second.assign(size_t(to), 0);
     frac.assign(size_t(to), 0);
+    if (to <= 0) return;
     const int step = int((int64_t(from) << 16) / to);
     const int start = int((int64_t(step) * 0x8000 + 0x8000) >> 16) - 0x8000;
     int fp = start;
@@ -433,15 +434,20 @@ bool Picture::draw_software(const pc::Frame& f, int ow, int oh, bool whole, cons
     last_is_frame_ = false;
     const int fw = f.width, fh = f.height;
     if (fw <= 0 || fh <= 0 || ow <= 0 || oh <= 0) return false;
-    if (fw != fw_ || fh != fh_ || ow != ow_ || oh != oh_ || (!picture_ && !window_)) {
+    // An output too narrow or too low for a picture row or column (one
+    // pixel wide at 640 x 200 with square pixels) has no picture: all of
+    // it is border.
+    if (fw != fw_ || fh != fh_ || ow != ow_ || oh != oh_ || (!picture_ && !window_ && rw_ > 0 && rh_ > 0)) {
         const Rect r = picture_rect(fw, fh, ow, oh, square_);
-        if (r.w <= 0 || r.h <= 0) return false;
         fw_ = fh_ = ow_ = oh_ = 0;
         if (!window_) {
             if (picture_) SDL_DestroyTexture(picture_);
-            picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, r.w, r.h);
-            if (!picture_) return false;
-            SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
+            picture_ = nullptr;
+            if (r.w > 0 && r.h > 0) {
+                picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, r.w, r.h);
+                if (!picture_) return false;
+                SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
+            }
         }
         rx_ = r.x;
         ry_ = r.y;
@@ -492,7 +498,7 @@ bool Picture::draw_software(const pc::Frame& f, int ow, int oh, bool whole, cons
     if (whole) {
         fill_borders(ow, oh);
         const SDL_Rect dst{rx_, ry_, rw_, rh_};
-        SDL_RenderCopy(renderer_, picture_, nullptr, &dst);
+        if (picture_) SDL_RenderCopy(renderer_, picture_, nullptr, &dst);
     } else if (last >= first) {
         // The window still shows the rest of the picture.
         const SDL_Rect src{0, first, rw_, last - first + 1};

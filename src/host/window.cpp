@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "host/fiber.h"
+#include "host/options.h"
 #include "host/picture.h"
 #include "host/stop_signals.h"
 
@@ -457,8 +458,8 @@ bool set_in_environment(const char* name) {
 
 // The display the environment names, for a message.
 std::string display_named() {
-    if (set_in_environment("DISPLAY")) return std::getenv("DISPLAY");
-    if (set_in_environment("WAYLAND_DISPLAY")) return std::getenv("WAYLAND_DISPLAY");
+    if (set_in_environment("DISPLAY")) return printable_name(std::getenv("DISPLAY"));
+    if (set_in_environment("WAYLAND_DISPLAY")) return printable_name(std::getenv("WAYLAND_DISPLAY"));
     return "";
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/picture.h"
+#include "host/window.h"
 #include "pc/machine.h"
 
 namespace {
@@ -150,6 +151,74 @@ TEST_F(PictureSurfaceTest, AFewRowsAndANewSizeGiveTheRenderersPicture) {
     ASSERT_EQ(w, 1600);
     ASSERT_EQ(h, 900);
     EXPECT_TRUE(shown(picture) == renderer_picture(1600, 900, false));
+}
+
+// The window made smaller than a picture can be drawn in, one pixel wide
+// or high or both, after a picture at a usual size, in the window's own
+// surface and with SDL's software renderer on the window (as when its
+// surface cannot take the picture as it is), for both adapters' screens
+// at both aspects: every pixel outside the picture's rectangle is black
+// (all of the window when the rectangle is empty: the CGA's 640 x 200
+// screens one pixel wide with square pixels), none of the earlier picture
+// stays, and the picture is the renderer's own.
+pc::Frame frame;
+
+TEST_F(PictureSurfaceTest, TheSmallestWindowsAreBlackAroundThePictureAndKeepNothingOld) {
+    struct Size {
+        int w, h;
+    };
+    const Size sizes[] = {{1, 1}, {1, 2}, {1, 200}, {1, 961}, {2, 1}, {320, 1}, {1281, 1}};
+    for (bool with_renderer : {false, true})
+        for (pc::Adapter adapter : {pc::Adapter::Ega, pc::Adapter::Cga})
+            for (bool text : {true, false})
+                for (bool square : {false, true})
+                    for (const Size& size : sizes) {
+                        SCOPED_TRACE(std::string(adapter == pc::Adapter::Ega ? "EGA" : "CGA") +
+                                     (text ? " text at " : " graphics at ") + std::to_string(size.w) + " x " +
+                                     std::to_string(size.h) + (square ? " square" : " 4:3") +
+                                     (with_renderer ? ", software renderer" : ", window surface"));
+                        if (text) text_screen(adapter, uint32_t(size.w + size.h));
+                        else graphics_screen(adapter, uint32_t(size.w + size.h));
+                        ASSERT_NE(open(640, 480), nullptr) << SDL_GetError();
+                        SDL_Renderer* renderer =
+                            with_renderer ? SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+                        ASSERT_TRUE(!with_renderer || renderer) << SDL_GetError();
+                        {
+                            host::Picture picture(window_, renderer, square);
+                            ASSERT_TRUE(picture.software());
+                            ASSERT_TRUE(picture.draw(true, true));
+                            picture.show();
+                            SDL_SetWindowSize(window_, size.w, size.h);
+                            if (!with_renderer) {
+                                // The new surface, as an earlier picture may leave it.
+                                SDL_Surface* s = SDL_GetWindowSurface(window_);
+                                ASSERT_NE(s, nullptr);
+                                SDL_FillRect(s, nullptr, 0xFFFFFF);
+                            }
+                            // A window event: all of the window is drawn.
+                            ASSERT_TRUE(picture.draw(true, true));
+                            picture.show();
+                            int w = 0, h = 0;
+                            picture.output_size(&w, &h);
+                            ASSERT_EQ(w, size.w);
+                            ASSERT_EQ(h, size.h);
+                            const std::vector<uint32_t> p = shown(picture);
+                            ASSERT_EQ(p.size(), size_t(w) * size_t(h));
+                            pc::render_frame(frame, true);
+                            const host::Rect r = host::picture_rect(frame.width, frame.height, w, h, square);
+                            const std::vector<uint32_t> expected = renderer_picture(w, h, square);
+                            for (int y = 0; y < h; ++y)
+                                for (int x = 0; x < w; ++x) {
+                                    const size_t i = size_t(y) * size_t(w) + size_t(x);
+                                    const bool inside = x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+                                    if (inside) ASSERT_EQ(p[i], expected[i]) << "in the picture at " << x << "," << y;
+                                    else ASSERT_EQ(p[i], 0u) << "around the picture at " << x << "," << y;
+                                }
+                        }
+                        if (renderer) SDL_DestroyRenderer(renderer);
+                        SDL_DestroyWindow(window_);
+                        window_ = nullptr;
+                    }
 }
 
 // The cursor blinking back and forth, then a character written between

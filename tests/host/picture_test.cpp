@@ -19,12 +19,14 @@
 
 namespace {
 
-// An output of w x h drawn by SDL's software renderer.
+// An output of w x h drawn by SDL's software renderer: 32-bit, or 16-bit
+// as the window's surface may be when it cannot take the picture as it is.
 struct Output {
     SDL_Surface* surface = nullptr;
     SDL_Renderer* renderer = nullptr;
-    Output(int w, int h) {
-        surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+    Output(int w, int h, int depth = 32) {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, depth,
+                                                 depth == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888);
         if (surface) renderer = SDL_CreateSoftwareRenderer(surface);
     }
     ~Output() {
@@ -45,8 +47,8 @@ pc::Frame old_frame;
 // own: the screen in a streaming texture, copied (nearest) into a render
 // target of k times its size, that one (linear) into one of the picture's
 // size, that one into the output.
-std::vector<uint32_t> old_picture(int ow, int oh, bool square, bool blink_on) {
-    Output out(ow, oh);
+std::vector<uint32_t> old_picture(int ow, int oh, bool square, bool blink_on, int depth = 32) {
+    Output out(ow, oh, depth);
     SDL_Renderer* r = out.renderer;
     pc::render_frame(old_frame, blink_on);
     const int fw = old_frame.width, fh = old_frame.height;
@@ -222,6 +224,47 @@ TEST_F(PictureTest, AFewRowsChangedGiveTheSamePictureAsAWholeOne) {
             // Nothing changed since: nothing to draw.
             EXPECT_FALSE(picture.draw(true, false));
         }
+}
+
+// The smallest outputs, one pixel wide or high or both, of both adapters'
+// screens at both aspects, drawn by the software renderer into 32-bit and
+// 16-bit outputs that still hold an earlier picture: every pixel outside
+// the picture's rectangle is black, and inside it the picture is the
+// renderer's own.  One pixel wide, the CGA's 640 x 200 screens with square
+// pixels have a rectangle 0 pixels tall: all of the output is black.
+TEST_F(PictureTest, TheSmallestOutputsAreBlackAroundThePictureAndKeepNothingOld) {
+    ASSERT_EQ(host::picture_rect(640, 200, 1, 600, true).h, 0);
+    const Size sizes[] = {{1, 1}, {1, 2}, {1, 3}, {1, 200}, {1, 961}, {2, 1}, {3, 1}, {320, 1}, {1281, 1}, {2, 2}};
+    for (int depth : {32, 16})
+        for (Screen s : SCREENS)
+            for (const Size& size : sizes)
+                for (bool square : {false, true}) {
+                    SCOPED_TRACE(std::string(name_of(s)) + " at " + std::to_string(size.w) + " x " +
+                                 std::to_string(size.h) + (square ? " square, " : " 4:3, ") + std::to_string(depth) +
+                                 "-bit");
+                    fill_screen(s, uint32_t(size.w * 3 + size.h));
+                    Output out(size.w, size.h, depth);
+                    ASSERT_NE(out.renderer, nullptr);
+                    // What an earlier picture left in the output.
+                    SDL_FillRect(out.surface, nullptr, SDL_MapRGB(out.surface->format, 0xFF, 0xFF, 0xFF));
+                    host::Picture picture(out.renderer, square);
+                    ASSERT_TRUE(picture.draw(true, true));
+                    const std::vector<uint32_t> p = out.pixels();
+                    pc::render_frame(old_frame, true);
+                    const host::Rect r = host::picture_rect(old_frame.width, old_frame.height, size.w, size.h, square);
+                    const bool has_picture = r.w > 0 && r.h > 0;
+                    const std::vector<uint32_t> expected =
+                        has_picture ? old_picture(size.w, size.h, square, true, depth) : std::vector<uint32_t>();
+                    for (int y = 0; y < size.h; ++y)
+                        for (int x = 0; x < size.w; ++x) {
+                            const size_t i = size_t(y) * size_t(size.w) + size_t(x);
+                            const bool inside = x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+                            if (inside) ASSERT_EQ(p[i], expected[i]) << "in the picture at " << x << "," << y;
+                            else ASSERT_EQ(p[i], 0u) << "around the picture at " << x << "," << y;
+                        }
+                    // Drawn: nothing changed since, nothing to draw.
+                    EXPECT_FALSE(picture.draw(true, false));
+                }
 }
 
 // The weights of one direction: a whole multiple copies pixels, a picture

@@ -512,6 +512,12 @@ TEST(WindowProgram, NoDisplayIsSaidInOneLine) {
         {"designer-cga", {"DISPLAY=:4711", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER"},
          "designer-cga: no display to open a window on (cannot open the display :4711); "
          "--headless runs without a window\n"},
+        // The name as given, on one line.
+        {"designer-ega",
+         {"DISPLAY=:47\n11", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR=" + runtime, "SDL_VIDEODRIVER",
+          "SDL_AUDIODRIVER=dummy"},
+         "designer-ega: no display to open a window on (cannot open the display :47\\x0A11); "
+         "--headless runs without a window\n"},
     };
     for (const Case& c : cases) {
         ProgramProcess p;
