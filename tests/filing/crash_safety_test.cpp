@@ -48,6 +48,19 @@ protected:
         pc::dos.program_waits();
     }
 
+    // Two versions saved (the design and its backup on the drive), and a
+    // third in memory.
+    Files design_and_backup_then_a_third_version() {
+        for (uint16_t version : {1, 2}) {
+            reset_design_database();
+            build_large_design(version);
+            save_now();
+        }
+        reset_design_database();
+        build_large_design(3);
+        return crash_points::read_directory(dir);
+    }
+
     static bool save() { return store_design_file() == FILE_OK; }
     static bool design_loads() {
         reset_design_database();
@@ -114,15 +127,8 @@ TEST_F(SaveCrash, SaveOverADesignWithoutBackup) {
 }
 
 TEST_F(SaveCrash, SaveOverADesignWithABackup) {
-    build_large_design(1);
-    save_now();
-    reset_design_database();
-    build_large_design(2);
-    save_now();
-    const Files before = crash_points::read_directory(dir);
+    const Files before = design_and_backup_then_a_third_version();
     ASSERT_EQ(crash_points::names_of(before), (std::vector<std::string>{"BOARD.BK1", "BOARD.PCB"}));
-    reset_design_database();
-    build_large_design(3);
     const std::vector<uint8_t> saved = new_version(before);
     check_every_step(before, {before.at("BOARD.PCB"), saved}, saved);
 }
@@ -130,14 +136,7 @@ TEST_F(SaveCrash, SaveOverADesignWithABackup) {
 // A save that fails (the disk is full, or a rename is refused) keeps both
 // names at every step, and says so.
 TEST_F(SaveCrash, FailedSaves) {
-    build_large_design(1);
-    save_now();
-    reset_design_database();
-    build_large_design(2);
-    save_now();
-    const Files before = crash_points::read_directory(dir);
-    reset_design_database();
-    build_large_design(3);
+    const Files before = design_and_backup_then_a_third_version();
     for (const bool full : {true, false}) {
         SCOPED_TRACE(full ? "a full disk" : "a refused rename");
         Files start = before;
