@@ -291,6 +291,17 @@ TEST_F(BlockedCalls, AStopSignalEndsACallBlockedOnAnOutput) {
              host::StopEndsWaits waits;
              return pc::printer.open_file_sink(fifo.c_str()) ? 2 : 42;
          }},
+        {"printed bytes that a printer command does not take", SYS_write,
+         [](const std::string&, const std::string& pid_file) {
+             pc::reset_machine(pc::MachineConfig{});
+             const std::string command = "echo $$ > '" + pid_file + "'; exec sleep 120";
+             if (!pc::printer.open_pipe_sink(command.c_str())) return 1;
+             host::StopEndsWaits waits;
+             // More than a pipe holds; the printer fails with the rest.
+             for (int i = 0; i < 4 * 65536; ++i) pc::printer.print(0, 'x');
+             pc::printer.flush_sinks();
+             return pc::printer.state == pc::PrinterState::Failing ? 42 : 2;
+         }},
         {"the end of a printer command that goes on", SYS_wait4,
          [](const std::string&, const std::string& pid_file) {
              pc::reset_machine(pc::MachineConfig{});
@@ -307,7 +318,7 @@ TEST_F(BlockedCalls, AStopSignalEndsACallBlockedOnAnOutput) {
             const int status = run_blocked(stop_first, c.nr, [&] { return c.body(fifo, pid_file); });
             EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 42)
                 << c.what << (stop_first ? " (stop first)" : "") << ": " << describe(status);
-            if (c.nr == SYS_wait4) end_command_of(pid_file);
+            if (c.nr == SYS_wait4 || c.nr == SYS_write) end_command_of(pid_file);
         }
     }
 }
@@ -347,9 +358,12 @@ TEST_F(BlockedCalls, ASecondStopSignalEndsTheProcessAtOnce) {
 class ProgramOutputs : public e2e::ProgramRun {
   protected:
 
-    pid_t spawn(const char* program, const std::vector<std::string>& args, long file_size_limit = -1) {
+    // window: a window run on SDL's dummy drivers instead of a headless one.
+    pid_t spawn(const char* program, const std::vector<std::string>& args, long file_size_limit = -1,
+                bool window = false) {
         const std::string path = std::string(VORTEL_BINARY_DIR) + "/" + program;
-        std::vector<std::string> words = {program, "--headless"};
+        std::vector<std::string> words = {program};
+        if (!window) words.push_back("--headless");
         words.insert(words.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (std::string& w : words) argv.push_back(w.data());
@@ -362,6 +376,10 @@ class ProgramOutputs : public e2e::ProgramRun {
             prctl(PR_SET_PDEATHSIG, SIGKILL);
             const int out = open("/dev/null", O_WRONLY);
             if (out < 0 || chdir(dir.c_str()) != 0) _exit(126);
+            if (window) {
+                setenv("SDL_VIDEODRIVER", "dummy", 1);
+                setenv("SDL_AUDIODRIVER", "dummy", 1);
+            }
             if (file_size_limit >= 0) {
                 signal(SIGXFSZ, SIG_IGN);
                 struct rlimit limit = {static_cast<rlim_t>(file_size_limit), static_cast<rlim_t>(file_size_limit)};
@@ -401,10 +419,11 @@ class ProgramOutputs : public e2e::ProgramRun {
     int err_fd_ = -1;
 };
 
-// A run blocked on an output (a printer FIFO at the start; a text dump or
-// screenshot FIFO at the end; a printer command that goes on at the end)
-// ends on one SIGTERM as killed by it; the outputs of the run's end that
-// were not yet written are not written.
+// A run blocked on an output (a printer FIFO at the start, also in the
+// window, where the signal may come to another of its threads; a text dump
+// or screenshot FIFO at the end; a printer command that goes on at the
+// end) ends on one SIGTERM as killed by it; the outputs of the run's end
+// that were not yet written are not written.
 TEST_F(ProgramOutputs, AStopSignalEndsARunBlockedOnAnOutput) {
     struct Case {
         const char* what;
@@ -412,17 +431,22 @@ TEST_F(ProgramOutputs, AStopSignalEndsARunBlockedOnAnOutput) {
         const char* fifo;  // made before the run
         long nr;           // the call the run blocks in
         std::vector<const char*> not_written;
+        bool window;
     };
     const Case cases[] = {
-        {"printer FIFO", {"--printer", "p.fifo", "--screenshot", "s.png"}, "p.fifo", SYS_openat, {"s.png"}},
+        {"printer FIFO", {"--printer", "p.fifo", "--screenshot", "s.png"}, "p.fifo", SYS_openat, {"s.png"}, false},
+        {"printer FIFO in the window", {"--printer", "p.fifo", "--screenshot", "s.png"}, "p.fifo", SYS_openat,
+         {"s.png"}, true},
         {"text dump FIFO", {"--text-dump", "t.fifo", "--tone-log", "tones.txt"}, "t.fifo", SYS_openat,
-         {"tones.txt"}},
-        {"screenshot FIFO", {"--screenshot", "s.fifo", "--text-dump", "t.txt"}, "s.fifo", SYS_openat, {"t.txt"}},
+         {"tones.txt"}, false},
+        {"screenshot FIFO", {"--screenshot", "s.fifo", "--text-dump", "t.txt"}, "s.fifo", SYS_openat, {"t.txt"},
+         false},
         {"printer command",
          {"--printer", "|echo $$ > command.pid; exec sleep 120", "--screenshot", "s.png"},
          nullptr,
          SYS_wait4,
-         {"s.png"}},
+         {"s.png"},
+         false},
     };
     for (const char* program : {"designer-ega", "designer-cga"}) {
         for (const Case& c : cases) {
@@ -431,7 +455,7 @@ TEST_F(ProgramOutputs, AStopSignalEndsARunBlockedOnAnOutput) {
             if (c.fifo) {
                 ASSERT_EQ(mkfifo((dir / c.fifo).c_str(), 0600), 0);
             }
-            const pid_t pid = spawn(program, c.args);
+            const pid_t pid = spawn(program, c.args, -1, c.window);
             ASSERT_GT(pid, 0);
             const bool blocked = wait_until_blocked_in(pid, c.nr);
             EXPECT_TRUE(blocked) << program << " " << c.what << ": never blocked there";
