@@ -1,12 +1,16 @@
 // The machine's command line and the run it starts.
 #include "host/options.h"
 
+#include <sys/wait.h>
+
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 
 #include "host/headless.h"
+#include "host/output_file.h"
 #include "host/screen.h"
 #include "host/stop_signals.h"
 #include "host/window.h"
@@ -68,11 +72,14 @@ bool apply_after_reset() {
         }
     }
     if (!o.printer.empty()) {
+        // A FIFO waits for its reader here.
+        StopEndsWaits waits;
         bool ok = o.printer[0] == '|' ? pc::printer.open_pipe_sink(o.printer.c_str() + 1)
                                       : pc::printer.open_file_sink(o.printer.c_str());
         if (!ok) {
-            std::fprintf(stderr, "%s: cannot open the printer output %s\n", program,
-                         printable_name(o.printer).c_str());
+            if (!stop_signal())
+                std::fprintf(stderr, "%s: cannot open the printer output %s\n", program,
+                             printable_name(o.printer).c_str());
             apply_failed = true;
         }
     }
@@ -80,33 +87,54 @@ bool apply_after_reset() {
 }
 
 bool write_tone_log(const char* path) {
-    std::FILE* f = std::fopen(path, "wb");
-    if (!f) return false;
-    std::fprintf(f, "# start_us divisor frequency_hz duration_us\n");
+    std::string text = "# start_us divisor frequency_hz duration_us\n";
     for (int i = 0; i < pc::speaker.log_count; ++i) {
         const pc::ToneLogEntry& t = pc::speaker.log[i];
-        std::fprintf(f, "%llu %u %.1f %llu\n", static_cast<unsigned long long>(t.start_ns / 1000),
-                     static_cast<unsigned>(t.divisor), t.frequency_hz(),
-                     static_cast<unsigned long long>(t.duration_ns / 1000));
+        char line[96];
+        std::snprintf(line, sizeof line, "%llu %u %.1f %llu\n", static_cast<unsigned long long>(t.start_ns / 1000),
+                      static_cast<unsigned>(t.divisor), t.frequency_hz(),
+                      static_cast<unsigned long long>(t.duration_ns / 1000));
+        text += line;
     }
-    return std::fclose(f) == 0;
+    return write_output_file(path, text.data(), text.size());
 }
 
+// The outputs of the run's end; one that a stop signal interrupts, and
+// those after it, are not written.
 bool write_outputs(const MachineOptions& o) {
+    struct Output {
+        const std::string& path;
+        bool (*write)(const char*);
+        const char* what;
+    };
+    const Output outputs[] = {{o.screenshot, write_screenshot, "screenshot"},
+                              {o.text_dump, write_text_dump, "text dump"},
+                              {o.tone_log, write_tone_log, "tone log"}};
     bool ok = true;
-    if (!o.screenshot.empty() && !write_screenshot(o.screenshot.c_str())) {
-        std::fprintf(stderr, "%s: cannot write the screenshot %s\n", program, printable_name(o.screenshot).c_str());
-        ok = false;
-    }
-    if (!o.text_dump.empty() && !write_text_dump(o.text_dump.c_str())) {
-        std::fprintf(stderr, "%s: cannot write the text dump %s\n", program, printable_name(o.text_dump).c_str());
-        ok = false;
-    }
-    if (!o.tone_log.empty() && !write_tone_log(o.tone_log.c_str())) {
-        std::fprintf(stderr, "%s: cannot write the tone log %s\n", program, printable_name(o.tone_log).c_str());
-        ok = false;
+    for (const Output& out : outputs) {
+        if (out.path.empty()) continue;
+        const bool written = !stop_signal() && out.write(out.path.c_str());
+        if (stop_signal()) break;
+        if (!written) {
+            std::fprintf(stderr, "%s: cannot write the %s %s\n", program, out.what, printable_name(out.path).c_str());
+            ok = false;
+        }
     }
     return ok;
+}
+
+// Closes the printer's sinks: the command gets the end of its input and is
+// waited for.  A command that failed is reported.
+bool close_printer(const MachineOptions& o) {
+    if (pc::printer.close_sinks() || stop_signal()) return true;
+    const int st = pc::printer.command_status_;
+    if (WIFSIGNALED(st))
+        std::fprintf(stderr, "%s: the printer command %s was ended by signal %d (%s)\n", program,
+                     printable_name(o.printer).c_str(), WTERMSIG(st), strsignal(WTERMSIG(st)));
+    else
+        std::fprintf(stderr, "%s: the printer command %s exited with status %d\n", program,
+                     printable_name(o.printer).c_str(), WEXITSTATUS(st));
+    return false;
 }
 
 } // namespace
@@ -295,6 +323,8 @@ int machine_main(int argc, const char* const* argv, pc::Adapter adapter, const c
     catch_stop_signals();
     int status = 0;
     if (o.headless) {
+        // Virtual time: any wait of the run is on an output.
+        StopEndsWaits waits;
         Runner runner;
         runner.start(entry, config);
         apply_after_reset();
@@ -310,7 +340,6 @@ int machine_main(int argc, const char* const* argv, pc::Adapter adapter, const c
         }
         // A spent script lets the program finish with the input it has.
         if (ok && !runner.stopped() && !runner.exited()) runner.run_until_idle();
-        if (!stop_signal() && !write_outputs(o)) ok = false;
         status = !ok ? 2 : runner.exited() ? runner.exit_code() : 0;
     } else {
         const std::string title = std::string("VORTEL - ") + program_name;
@@ -323,16 +352,19 @@ int machine_main(int argc, const char* const* argv, pc::Adapter adapter, const c
         w.program_name = program_name;
         w.after_reset = apply_after_reset;
         int code = run_window(entry, config, w);
-        bool ok = code >= 0 && !apply_failed;
-        if (!stop_signal() && !write_outputs(o)) ok = false;
-        status = !ok ? 2 : code;
+        status = code >= 0 && !apply_failed ? code : 2;
     }
-    // A run that was stopped may leave files open: their bytes go out.
-    // So do the printer's, also after a stop signal; the outputs of the
-    // run's end (screenshot, text dump, tone log) are then not written:
-    // the run did not reach its end.
-    pc::dos.flush_buffers();
-    pc::printer.close_sinks();
+    {
+        // A run that was stopped may leave files open: their bytes go out.
+        // So do the printer's, also after a stop signal; the outputs of the
+        // run's end (screenshot, text dump, tone log) are then not written:
+        // the run did not reach its end.  A stop signal ends a wait on the
+        // printer's command or on an output.
+        StopEndsWaits waits;
+        pc::dos.flush_buffers();
+        if (!close_printer(o)) status = 2;
+        if (!write_outputs(o)) status = 2;
+    }
     applying = nullptr;
     const int sig = stop_signal();
     release_stop_signals();

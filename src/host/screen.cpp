@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/output_file.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -189,11 +190,8 @@ std::string screen_text_dump() {
 }
 
 bool write_text_dump(const char* path) {
-    std::FILE* f = std::fopen(path, "wb");
-    if (!f) return false;
-    std::string text = screen_text_dump();
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    return std::fclose(f) == 0 && ok;
+    const std::string text = screen_text_dump();
+    return write_output_file(path, text.data(), text.size());
 }
 
 bool write_png(const char* path, const pc::Frame& f) {
@@ -214,9 +212,17 @@ bool write_png(const char* path, const pc::Frame& f) {
     image.width = static_cast<png_uint_32>(f.width);
     image.height = static_cast<png_uint_32>(f.height);
     image.format = PNG_FORMAT_RGB;
-    int ok = png_image_write_to_file(&image, path, 0, pixels.data(), f.width * 3, nullptr);
+    // Encoded in memory (the first call gives the size), then written as
+    // an output file.
+    png_alloc_size_t size = 0;
+    std::vector<uint8_t> png;
+    bool ok = png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), f.width * 3, nullptr) != 0;
+    if (ok) {
+        png.resize(size);
+        ok = png_image_write_to_memory(&image, png.data(), &size, 0, pixels.data(), f.width * 3, nullptr) != 0;
+    }
     png_image_free(&image);
-    return ok != 0;
+    return ok && write_output_file(path, png.data(), size);
 }
 
 bool write_screenshot(const char* path) { return write_png(path, render_screen()); }

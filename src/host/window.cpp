@@ -695,7 +695,11 @@ int run_window(void (*entry)(), const pc::MachineConfig& config, const WindowOpt
         active = &fe;
         active_entry = entry;
         Fiber::prepare(window_program);
-        while (!Fiber::finished()) Fiber::resume();
+        {
+            // A stop signal ends a wait on the printer's file or command.
+            StopEndsWaits waits;
+            while (!Fiber::finished()) Fiber::resume();
+        }
         code = fe.exit_code();
         active = nullptr;
         pc::set_front_end(previous);

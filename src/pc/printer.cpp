@@ -1,8 +1,12 @@
 // The printer BIOS (INT 17h) for printer 0 and its byte sinks.
 #include "pc/printer.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 
 #include "pc/machine.h"
@@ -60,7 +64,7 @@ uint8_t Printer::print(uint16_t port, uint8_t byte) {
             memory[m] = byte;
             memory_count = m + 1;
         }
-        if (file_ || pipe_) {
+        if (file_fd_ >= 0 || pipe_fd_ >= 0) {
             const uint32_t n = sink_count_;
             sink_buffer_[n] = byte;
             sink_count_ = n + 1;
@@ -86,20 +90,35 @@ uint8_t Printer::print(uint16_t port, uint8_t byte) {
     }
     if (fail_after_bytes > 0) --fail_after_bytes;
     if (memory_count < MEMORY_SINK_SIZE) memory[memory_count++] = byte;
-    if (file_ || pipe_) {
+    if (file_fd_ >= 0 || pipe_fd_ >= 0) {
         sink_buffer_[sink_count_++] = byte;
         if (sink_count_ == SINK_BUFFER_SIZE && !flush_sinks()) return state_status(state);
     }
     return st;
 }
 
+namespace {
+
+// All n bytes to fd; false on an error, also on EINTR (see printer.h).
+bool write_all(int fd, const uint8_t* p, uint32_t n) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w <= 0) return false;
+        p += w;
+        n -= static_cast<uint32_t>(w);
+    }
+    return true;
+}
+
+} // namespace
+
 bool Printer::flush_sinks() {
     if (sink_count_ == 0) return true;
     const uint32_t n = sink_count_;
     sink_count_ = 0;
     bool ok = true;
-    if (file_ && (std::fwrite(sink_buffer_, 1, n, file_) != n || std::fflush(file_) != 0)) ok = false;
-    if (pipe_ && (std::fwrite(sink_buffer_, 1, n, pipe_) != n || std::fflush(pipe_) != 0)) ok = false;
+    if (file_fd_ >= 0 && !write_all(file_fd_, sink_buffer_, n)) ok = false;
+    if (pipe_fd_ >= 0 && !write_all(pipe_fd_, sink_buffer_, n)) ok = false;
     if (!ok) state = PrinterState::Failing;
     return ok;
 }
@@ -114,40 +133,76 @@ void flush_sinks_at_exit() {
     if (!registered) registered = std::atexit(flush_at_exit) == 0;
 }
 
+// Ends the command's input and waits for it: its wait status, or -1 when
+// the wait was interrupted (the command goes on alone).
+int end_command(int* fd, int* pid) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+    if (*pid < 0) return 0;
+    int status = 0;
+    const pid_t p = ::waitpid(*pid, &status, 0);
+    *pid = -1;
+    return p < 0 ? -1 : status;
+}
+
 } // namespace
 
 bool Printer::open_file_sink(const char* path) {
     flush_sinks();
     flush_sinks_at_exit();
-    if (file_) {
-        std::fclose(file_);
-        file_ = nullptr;
+    if (file_fd_ >= 0) {
+        ::close(file_fd_);
+        file_fd_ = -1;
     }
     if (!path) return false;
-    file_ = std::fopen(path, "ab");
-    return file_ != nullptr;
+    file_fd_ = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0666);
+    return file_fd_ >= 0;
 }
 
 bool Printer::open_pipe_sink(const char* command) {
     flush_sinks();
     flush_sinks_at_exit();
-    if (pipe_) {
-        pclose(pipe_);
-        pipe_ = nullptr;
-    }
+    end_command(&pipe_fd_, &command_pid_);
     if (!command) return false;
     std::signal(SIGPIPE, SIG_IGN);
-    pipe_ = popen(command, "w");
-    return pipe_ != nullptr;
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
+    posix_spawnattr_init(&attributes);
+    // The command takes SIGPIPE as any program does.
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    char sh[] = "sh", c[] = "-c";
+    char* argv[] = {sh, c, const_cast<char*>(command), nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(ends[0]);
+    if (spawned != 0) {
+        ::close(ends[1]);
+        return false;
+    }
+    pipe_fd_ = ends[1];
+    command_pid_ = pid;
+    return true;
 }
 
-void Printer::close_sinks() {
+bool Printer::close_sinks() {
     flush_sinks();
     sink_count_ = 0;
-    if (file_) std::fclose(file_);
-    if (pipe_) pclose(pipe_);
-    file_ = nullptr;
-    pipe_ = nullptr;
+    if (file_fd_ >= 0) ::close(file_fd_);
+    file_fd_ = -1;
+    const bool had_command = command_pid_ >= 0;
+    const int status = end_command(&pipe_fd_, &command_pid_);
+    command_status_ = status < 0 ? 0 : status;
+    return !had_command || status <= 0;
 }
 
 } // namespace pc

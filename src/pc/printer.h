@@ -44,18 +44,29 @@ struct Printer {
 
     // Sinks (any may be set): memory (always kept, for tests; bytes past
     // its size are not kept there), a file (appended), a pipe to a command
-    // (its input; SIGPIPE is ignored from then on, so a command that ends
-    // early makes the printer fail instead of ending the run).  A sink that
-    // cannot take the bytes makes the printer fail (state Failing).
+    // run by /bin/sh (its input; SIGPIPE is ignored from then on, so a
+    // command that ends early makes the printer fail instead of ending the
+    // run).  A sink that cannot take the bytes makes the printer fail
+    // (state Failing).
     //
     // The file and pipe sinks collect the bytes and write them when the
     // program next waits (pc calls flush_sinks from its idle paths), when
     // the printer's state is changed from outside (call flush_sinks
     // first), when the collection is full, when a sink is opened or closed,
     // at DOS terminate and at process exit.
+    //
+    // Opening the file (a FIFO waits for its reader), writing (a pipe that
+    // is not read waits) and waiting for the command can block; a call
+    // interrupted by a signal (EINTR: the host's stop signals arrange it)
+    // gives up: the open fails, the bytes not yet written are dropped (the
+    // printer fails), the command is left to end on its own.
     bool open_file_sink(const char* path);
     bool open_pipe_sink(const char* command);
-    void close_sinks();
+    // Closes the sinks; the pipe's command gets the end of its input and is
+    // waited for.  False when the command ended with a failure: it exited
+    // with a status other than 0 or was ended by a signal (its wait status
+    // in command_status_).
+    bool close_sinks();
     // Write the collected bytes; false (and state Failing) when a sink
     // could not take them.
     bool flush_sinks();
@@ -64,8 +75,12 @@ struct Printer {
 
     uint32_t memory_count = 0;
     uint8_t memory[MEMORY_SINK_SIZE];
-    std::FILE* file_ = nullptr;
-    std::FILE* pipe_ = nullptr;
+    int file_fd_ = -1;
+    int pipe_fd_ = -1;
+    int command_pid_ = -1;
+    // How the last closed pipe's command ended: its wait status (as
+    // waitpid gives it), 0 when it was not waited for.
+    int command_status_ = 0;
     static constexpr uint32_t SINK_BUFFER_SIZE = 1u << 16;
     uint32_t sink_count_ = 0;
     uint8_t sink_buffer_[SINK_BUFFER_SIZE];

@@ -2,8 +2,10 @@
 // and the injected faults.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "pc/machine.h"
@@ -199,6 +201,52 @@ TEST_F(PrinterTest, CollectedBytesAreWrittenWhenTheProgramEnds) {
     const std::string got = read_file(path);
     ASSERT_EQ(got.size(), 1000u);
     EXPECT_EQ(got.substr(0, 12), "012345678901");
+    std::remove(path.c_str());
+}
+
+// Closing the pipe sink waits for the command and tells how it ended.
+TEST_F(PrinterTest, ClosingThePipeSinkTellsHowTheCommandEnded) {
+    struct Case {
+        const char* command;
+        bool succeeded;
+        int exit_status;  // -1: ended by a signal
+        int signal;
+    };
+    const Case cases[] = {
+        {"cat > /dev/null", true, 0, 0},
+        {"false", false, 1, 0},
+        {"cat > /dev/null; exit 3", false, 3, 0},
+        {"no-such-command-of-vortel 2>/dev/null", false, 127, 0},
+        {"exec 2>/dev/null; kill -9 $$", false, -1, 9},
+    };
+    for (const Case& c : cases) {
+        reset_machine(MachineConfig{});
+        ASSERT_TRUE(printer.open_pipe_sink(c.command)) << c.command;
+        for (char ch : std::string("PAGE")) send_byte(static_cast<uint8_t>(ch));
+        EXPECT_EQ(printer.close_sinks(), c.succeeded) << c.command;
+        const int st = printer.command_status_;
+        if (c.exit_status >= 0) {
+            EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == c.exit_status) << c.command << ": " << st;
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == c.signal) << c.command << ": " << st;
+        }
+        // Closed: a second close has no command to wait for.
+        EXPECT_TRUE(printer.close_sinks()) << c.command;
+    }
+}
+
+// The command gets the printer's input as its standard input, and the
+// end of it when the sink closes; it does not inherit an ignored SIGPIPE.
+TEST_F(PrinterTest, TheCommandSeesItsInputEndAndTakesSigpipe) {
+    const std::string path = temp_path("sigpipe.txt");
+    std::remove(path.c_str());
+    // The command's writer into a pipe whose reader is gone: killed by
+    // SIGPIPE, as in any shell pipeline, rather than told EPIPE.
+    const std::string command = "cat > /dev/null; (yes 2>/dev/null; echo $? > '" + path + "') | true";
+    ASSERT_TRUE(printer.open_pipe_sink(command.c_str()));
+    for (char ch : std::string("PAGE")) send_byte(static_cast<uint8_t>(ch));
+    EXPECT_TRUE(printer.close_sinks());
+    EXPECT_EQ(read_file(path), std::to_string(128 + SIGPIPE) + "\n");
     std::remove(path.c_str());
 }
 
