@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "host/fiber.h"
+#include "host/options.h"
 #include "host/screen.h"
 #include "host/stop_signals.h"
 
@@ -677,26 +678,6 @@ bool Runner::run_command(const std::vector<std::string>& words, std::string* err
     return false;
 }
 
-namespace {
-
-// Bytes that are not printable ASCII as \xHH, so that a message shows what
-// the script held.
-std::string printable(std::string_view s) {
-    std::string out;
-    for (char c : s) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u >= 0x20 && u < 0x7F) {
-            out.push_back(c);
-        } else {
-            char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02X", u);
-            out += hex;
-        }
-    }
-    return out;
-}
-
-} // namespace
 
 bool Runner::run_script(std::string_view text, std::string* error) {
     size_t pos = 0;
@@ -713,7 +694,7 @@ bool Runner::run_script(std::string_view text, std::string* error) {
         ++line_no;
         std::string msg;
         if (!split_words(line, &words, &msg) || (!words.empty() && !run_command(words, &msg))) {
-            if (error) *error = "line " + std::to_string(line_no) + ": " + printable(msg);
+            if (error) *error = "line " + std::to_string(line_no) + ": " + printable_name(msg);
             return false;
         }
     }
@@ -726,7 +707,7 @@ bool Runner::run_script_file(const char* path, std::string* error) {
     std::ifstream in;
     if (::stat(path, &st) == 0 && S_ISREG(st.st_mode)) in.open(path, std::ios::binary);
     if (!in.is_open() || !in) {
-        if (error) *error = "cannot read the script " + printable(path);
+        if (error) *error = "cannot read the script " + printable_name(path);
         return false;
     }
     std::stringstream ss;
