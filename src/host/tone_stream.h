@@ -15,8 +15,8 @@
 //    and no pause vanishes.
 //  - While the speaker is silent with nothing to come, each buffer is again
 //    the one before its call (after a stall of the device, too): a pause
-//    grows or shrinks there, never below a buffer, and the next tone is
-//    heard one buffer after it starts.
+//    may grow there, or shrink to no less than a buffer, and the next tone
+//    is heard one buffer after it starts.
 // Fixed capacity: when CAPACITY changes wait, a new one takes the place of
 // the last (the speaker's last state is always played).
 // The stream has no lock of its own: render() is called from the device's

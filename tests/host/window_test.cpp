@@ -1,7 +1,8 @@
 // The window front end under SDL's dummy video driver: a short run with
 // host key events must draw, deliver the keys and end with the program;
 // the host's own keys and a close request are the window's; a waiting
-// program sleeps and is redrawn only when its screen changes.
+// program sleeps and is redrawn only when its screen changes; the sound
+// device is closed at rest and opened by a tone.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
