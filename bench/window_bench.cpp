@@ -5,10 +5,13 @@
 //     tool's own key thread), with the time from the key to its last
 //     picture shown;
 //   - the CPU share of a window waiting at a text-mode prompt (the cursor
-//     blinking) and at a mode 10h prompt, over about 10 s.
+//     blinking) and at a mode 10h prompt, over about 10 s, without a sound
+//     device and with SDL's dummy one (standing in for a sound card: its
+//     thread runs as a real device's does).
 // It prints figures and asserts nothing; it needs Xvfb (/usr/bin/Xvfb) and
 // says so when it is missing.  Run it alone on a quiet machine:
 //   build/release/bench/bench_window_bench
+// (with --prompts: the waits at the prompts alone).
 // Keys reach the window as SDL key events pushed from a thread of the tool
 // (SDL_PushEvent), so the figures leave out the X server's share.
 #include <SDL.h>
@@ -258,14 +261,16 @@ void graphics_prompt() {
 // -- the children --
 
 // Runs entry in a window on the display in a child process, then report()
-// there; true when the child ended with status 0.
-bool in_window(int display, void (*entry)(), void (*report)()) {
+// there; true when the child ended with status 0.  With audio_driver the
+// window has that SDL sound driver; without, no sound device.
+bool in_window(int display, void (*entry)(), void (*report)(), const char* audio_driver = nullptr) {
     std::fflush(stdout);
     const pid_t child = fork();
     if (child < 0) return false;
     if (child == 0) {
         setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
+        if (audio_driver) setenv("SDL_AUDIODRIVER", audio_driver, 1);
         host::WindowOptions options;
         options.mouse = false;
         options.time_limit_ms = 120000;
@@ -303,9 +308,23 @@ void report_keys() {
 }
 
 const char* prompt_name = "";
+const char* sound_name = "no sound device";
 void report_idle() {
-    std::printf("waiting at a %s prompt: %.3f %% of a core, %llu pictures in %.0f s\n", prompt_name, 100 * idle_share,
-                static_cast<unsigned long long>(idle_pictures), MEASURE_S);
+    std::printf("waiting at a %s prompt, %s: %.3f %% of a core, %llu pictures in %.0f s\n", prompt_name, sound_name,
+                100 * idle_share, static_cast<unsigned long long>(idle_pictures), MEASURE_S);
+}
+
+// Both prompts, without a sound device and then with the dummy one.
+bool prompts_in_window(int display) {
+    bool ok = true;
+    for (const char* driver : {static_cast<const char*>(nullptr), "dummy"}) {
+        sound_name = driver ? "SDL's dummy sound device" : "no sound device";
+        prompt_name = "text-mode";
+        ok = in_window(display, text_prompt, report_idle, driver) && ok;
+        prompt_name = "mode 10h";
+        ok = in_window(display, graphics_prompt, report_idle, driver) && ok;
+    }
+    return ok;
 }
 
 } // namespace
@@ -318,10 +337,11 @@ int main(int argc, char** argv) {
     // The user's machine without a sound card, not the tests' dummy drivers.
     unsetenv("SDL_AUDIODRIVER");
     const std::string only = argc > 1 ? argv[1] : "";
-    if (only == "--text-prompt") {
+    if (only == "--text-prompt" || only == "--prompts") {
         Xvfb x;
         const int display = 600 + int(getpid() % 300);
         if (!x.start(display)) return 1;
+        if (only == "--prompts") return prompts_in_window(display) ? 0 : 1;
         prompt_name = "text-mode";
         return in_window(display, text_prompt, report_idle) ? 0 : 1;
     }
@@ -337,9 +357,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     bool ok = in_window(display, zoom_program_with_keys, report_keys);
-    prompt_name = "text-mode";
-    ok = in_window(display, text_prompt, report_idle) && ok;
-    prompt_name = "mode 10h";
-    ok = in_window(display, graphics_prompt, report_idle) && ok;
+    ok = prompts_in_window(display) && ok;
     return ok ? 0 : 1;
 }

@@ -19,6 +19,7 @@
 #include "host/options.h"
 #include "host/picture.h"
 #include "host/stop_signals.h"
+#include "host/tone_stream.h"
 
 namespace host {
 namespace {
@@ -90,31 +91,37 @@ const ScanEntry* scan_for(SDL_Scancode s) {
     return nullptr;
 }
 
-// The speaker as a square wave.  The audio callback runs on SDL's audio
-// thread; the tone is changed only under SDL_LockAudioDevice.
-struct SquareWave {
-    SDL_AudioDeviceID device = 0;
-    int rate = 44100;
-    bool on = false;
-    double frequency = 0;
-    double phase = 0;
-};
-SquareWave wave;
-
-void audio_callback(void*, Uint8* stream, int len) {
-    int16_t* out = reinterpret_cast<int16_t*>(stream);
-    int n = len / 2;
-    const int16_t amplitude = 2500;
-    for (int i = 0; i < n; ++i) {
-        if (!wave.on || wave.frequency <= 0 || wave.frequency >= wave.rate / 2.0) {
-            out[i] = 0;
-            continue;
-        }
-        out[i] = wave.phase < 0.5 ? amplitude : static_cast<int16_t>(-amplitude);
-        wave.phase += wave.frequency / wave.rate;
-        if (wave.phase >= 1.0) wave.phase -= 1.0;
-    }
+uint64_t steady_ns() {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
 }
+
+// The speaker on the host's sound device.  An open device is fed buffers
+// many times a second, silent or not, paused or not (SDL's audio thread
+// wakes for each): the device is open only while the speaker sounds and
+// for SOUND_REST_NS after, and opened again by the next tone.  The callback
+// runs on SDL's audio thread; the stream is changed only under
+// SDL_LockAudioDevice, or while the device is closed.
+struct Sound {
+    SDL_AudioDeviceID device = 0;
+    bool available = false;  // a device could be opened at the start of the run
+    ToneStream stream;
+    uint64_t opens = 0;
+    bool speaker_on = false;
+    uint64_t silent_since_ns = 0;  // steady_ns() of the speaker's last off
+};
+Sound sound;
+constexpr uint64_t SOUND_REST_NS = 1000000000;
+
+void audio_callback(void*, Uint8* out, int len) {
+    sound.stream.render(reinterpret_cast<int16_t*>(out), len / 2, steady_ns());
+}
+
+// Opens the device, paused, with the stream started at its rate; false
+// (and no sound for the rest of the run) when it cannot be opened.
+bool open_sound();
+void close_sound();
 
 // The box a close of the window asks.  "No" is the answer to Return and
 // to Esc: only a click on "Yes" ends the program and loses unsaved work.
@@ -183,6 +190,7 @@ class WindowFrontEnd : public pc::FrontEnd {
         check_time_limit();
         check_stop_signal();
         redraw_if_needed(true);
+        rest_sound();
         uint64_t now = now_ns();
         uint64_t until = deadline_ns;
         if (text_mode()) {
@@ -215,15 +223,22 @@ class WindowFrontEnd : public pc::FrontEnd {
             check_stop_signal();
             handle_events();
             redraw_if_needed(false);
+            rest_sound();
         }
     }
 
     void speaker_changed(bool on, double frequency_hz) override {
-        if (!wave.device) return;
-        SDL_LockAudioDevice(wave.device);
-        wave.on = on;
-        wave.frequency = frequency_hz;
-        SDL_UnlockAudioDevice(wave.device);
+        if (!sound.available) return;
+        const uint64_t at = steady_ns();
+        // A closed device was left silent: only a tone opens it again.
+        const bool opening = !sound.device;
+        if (opening && (!on || !open_sound())) return;
+        SDL_LockAudioDevice(sound.device);
+        sound.stream.change(at, on, frequency_hz);
+        SDL_UnlockAudioDevice(sound.device);
+        if (opening) SDL_PauseAudioDevice(sound.device, 0);
+        sound.speaker_on = on;
+        if (!on) sound.silent_since_ns = at;
     }
 
     [[noreturn]] void terminate(uint8_t exit_code) override { end_run(exit_code); }
@@ -272,6 +287,16 @@ class WindowFrontEnd : public pc::FrontEnd {
         std::abort();
     }
 
+    // Closes the device once the speaker has been silent for SOUND_REST_NS
+    // and the stream has played its last tone to the end.
+    void rest_sound() {
+        if (!sound.device || sound.speaker_on || steady_ns() - sound.silent_since_ns < SOUND_REST_NS) return;
+        SDL_LockAudioDevice(sound.device);
+        const bool drained = sound.stream.drained();
+        SDL_UnlockAudioDevice(sound.device);
+        if (drained) close_sound();
+    }
+
     void check_time_limit() {
         if (options_.time_limit_ms && now_ns() >= options_.time_limit_ms * MS) end_run(0);
     }
@@ -310,7 +335,8 @@ class WindowFrontEnd : public pc::FrontEnd {
         box.buttons = close.buttons;
         release_mouse();
         // The program stands still while the box is up: so does its tone.
-        if (wave.device) SDL_PauseAudioDevice(wave.device, 1);
+        if (sound.device) SDL_PauseAudioDevice(sound.device, 1);
+        const uint64_t box_shown_ns = steady_ns();
         int answer = -1;
         int shown;
         {
@@ -320,7 +346,12 @@ class WindowFrontEnd : public pc::FrontEnd {
         check_stop_signal();
         // When no box can be shown, the close is taken as meant.
         if (shown != 0 || answer == close.yes_id) end_run(0);
-        if (wave.device) SDL_PauseAudioDevice(wave.device, 0);
+        if (sound.device) {
+            SDL_LockAudioDevice(sound.device);
+            sound.stream.skip(steady_ns() - box_shown_ns);
+            SDL_UnlockAudioDevice(sound.device);
+            SDL_PauseAudioDevice(sound.device, 0);
+        }
         dirty_ = true;
     }
 
@@ -537,6 +568,36 @@ class HeldStderr {
     int saved_ = -1;
 };
 
+bool open_sound() {
+    QuietStderr quiet;
+    SDL_AudioSpec want{}, have{};
+    want.freq = 44100;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 512;
+    want.callback = audio_callback;
+    sound.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!sound.device) {
+        // No device: no audio subsystem either (its device watch wakes
+        // several times a second).
+        sound.available = false;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    ++sound.opens;
+    SDL_LockAudioDevice(sound.device);
+    sound.stream.start(have.freq > 0 ? have.freq : 44100);
+    SDL_UnlockAudioDevice(sound.device);
+    return true;
+}
+
+void close_sound() {
+    if (!sound.device) return;
+    QuietStderr quiet;
+    SDL_CloseAudioDevice(sound.device);
+    sound.device = 0;
+}
+
 void window_program() {
     // The first picture before the program draws anything.
     active->present();
@@ -550,6 +611,18 @@ const WindowPicture& last_window_picture() { return kept_picture; }
 uint64_t window_pictures_shown() { return shown_pictures; }
 
 uint64_t window_last_picture_ns() { return last_picture_ns; }
+
+WindowSound window_sound() {
+    WindowSound s;
+    s.open = sound.device != 0;
+    s.opens = sound.opens;
+    if (sound.device) SDL_LockAudioDevice(sound.device);
+    s.rate = sound.stream.rate();
+    s.tone_samples = sound.stream.tone_samples();
+    s.tones = sound.stream.tones();
+    if (sound.device) SDL_UnlockAudioDevice(sound.device);
+    return s;
+}
 
 bool window_fullscreen() { return active && active->fullscreen(); }
 
@@ -663,27 +736,15 @@ int run_window(void (*entry)(), const pc::MachineConfig& config, const WindowOpt
     }
 
     // Sound when there is a device; silence otherwise.
-    wave = SquareWave{};
+    sound = Sound{};
     kept_picture = WindowPicture{};
     shown_pictures = 0;
     last_picture_ns = 0;
     QuietStderr quiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-        SDL_AudioSpec want{}, have{};
-        want.freq = 44100;
-        want.format = AUDIO_S16SYS;
-        want.channels = 1;
-        want.samples = 512;
-        want.callback = audio_callback;
-        wave.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (wave.device) {
-            wave.rate = have.freq > 0 ? have.freq : 44100;
-            SDL_PauseAudioDevice(wave.device, 0);
-        } else {
-            // No device: no audio subsystem either (its device watch wakes
-            // several times a second).
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && open_sound()) {
+        sound.available = true;
+        sound.silent_since_ns = steady_ns();
+        SDL_PauseAudioDevice(sound.device, 0);
     }
     quiet.end();
 
@@ -706,10 +767,7 @@ int run_window(void (*entry)(), const pc::MachineConfig& config, const WindowOpt
     }
 
     quiet.begin();
-    if (wave.device) {
-        SDL_CloseAudioDevice(wave.device);
-        wave.device = 0;
-    }
+    close_sound();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     quiet.end();
     if (renderer) SDL_DestroyRenderer(renderer);

@@ -42,6 +42,19 @@ uint64_t window_last_picture_ns();
 // Whether the window is in fullscreen; false outside a run.
 bool window_fullscreen();
 
+// The speaker on the host's sound device in the last (or current) run:
+// whether the device is open now (it is open while the speaker sounds and
+// for a second after, closed at rest), how often it was opened, its rate,
+// and what it played: samples of tone and tones (each start after silence).
+struct WindowSound {
+    bool open = false;
+    uint64_t opens = 0;
+    int rate = 0;
+    uint64_t tone_samples = 0;
+    uint64_t tones = 0;
+};
+WindowSound window_sound();
+
 // Window size at start for a screen of width x height: scale x
 // START_WIDTH_PER_SCALE wide whatever the screen (the CGA program's window
 // is as large as the EGA program's), with the height of the picture's

@@ -1,7 +1,8 @@
 // The window front end under SDL's dummy video driver: a short run with
 // host key events must draw, deliver the keys and end with the program;
 // the host's own keys and a close request are the window's; a waiting
-// program sleeps and is redrawn only when its screen changes.
+// program sleeps and is redrawn only when its screen changes; the sound
+// device is closed at rest and opened by a tone.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -320,6 +321,80 @@ TEST(WindowFrontEnd, TimeIsTheHostsClock) {
     // The windows of the burst cost no virtual time of their own: the
     // virtual clock moves with the host's, never ahead of it.
     EXPECT_LE(double(clock_run.burst_virtual_ns), clock_run.port_burst_ms * 1e6 + 1e6);
+}
+
+namespace {
+
+struct SoundRun {
+    host::WindowSound at_start, at_rest, in_tone, after_tones;
+};
+SoundRun sound_run;
+
+void wait_ticks(uint32_t ticks) {
+    const uint32_t start = pc::bios_clock.read().count;
+    while (pc::bios_clock.read().count - start < ticks) pc::bios_keyboard.check();
+}
+
+// The channel programmed first, then the gate opened: one change of the
+// speaker for each tone's start.
+void tone_on(uint16_t divisor) {
+    pc::cpu.out(0x43, 0xB6);
+    pc::cpu.out(0x42, static_cast<uint8_t>(divisor));
+    pc::cpu.out(0x42, static_cast<uint8_t>(divisor >> 8));
+    pc::cpu.out(0x61, pc::cpu.in(0x61) | 3);
+}
+void tone_off() { pc::cpu.out(0x61, pc::cpu.in(0x61) & ~3); }
+
+// At rest, then two tones 2 ms apart, then at rest again.
+void sound_program() {
+    pc::video_bios.set_mode(0x10);
+    sound_run.at_start = host::window_sound();
+    wait_ticks(25);  // about 1.4 s
+    sound_run.at_rest = host::window_sound();
+    tone_on(0x400);
+    sound_run.in_tone = host::window_sound();
+    pc::cpu.busy_loop(2500);  // 10 ms
+    tone_off();
+    pc::cpu.busy_loop(500);  // 2 ms
+    tone_on(0x600);
+    pc::cpu.busy_loop(2500);
+    tone_off();
+    wait_ticks(25);
+    sound_run.after_tones = host::window_sound();
+    pc::dos.terminate(0);
+}
+
+}  // namespace
+
+// The sound device (SDL's dummy driver) is open while the speaker sounds
+// and for a second after, closed at rest; a tone opens it again and is
+// played whole, and two tones 2 ms apart as two.
+TEST(WindowFrontEnd, TheSoundDeviceIsClosedAtRestAndOpenedByATone) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    host::WindowOptions options;
+    options.time_limit_ms = 20000;
+    sound_run = SoundRun{};
+    ASSERT_EQ(host::run_window(sound_program, pc::MachineConfig{}, options), 0);
+    const SoundRun& r = sound_run;
+    EXPECT_TRUE(r.at_start.open);
+    EXPECT_EQ(r.at_start.opens, 1u);
+    EXPECT_FALSE(r.at_rest.open);
+    EXPECT_EQ(r.at_rest.opens, 1u);
+    EXPECT_TRUE(r.in_tone.open);
+    EXPECT_EQ(r.in_tone.opens, 2u);
+    EXPECT_FALSE(r.after_tones.open);
+    EXPECT_EQ(r.after_tones.opens, 2u);
+    EXPECT_EQ(r.at_rest.tones, 0u);
+    EXPECT_EQ(r.after_tones.tones, 2u);
+    // Played as long as the speaker sounded: a buffer longer at most (SDL's
+    // dummy driver asks a little faster than the clock runs).
+    ASSERT_EQ(pc::speaker.log_count, 2);
+    const double rate = r.after_tones.rate;
+    ASSERT_GT(rate, 0);
+    const double sounded = double(pc::speaker.log[0].duration_ns + pc::speaker.log[1].duration_ns) * rate / 1e9;
+    EXPECT_GE(double(r.after_tones.tone_samples), sounded - rate / 1000);
+    EXPECT_LE(double(r.after_tones.tone_samples), sounded + 512 + rate / 1000);
 }
 
 // ---------------------------------------------------------------------------
