@@ -217,9 +217,8 @@ TEST_F(ProgramStop, AStopOrAKillInASaveLeavesTheDesignWhole) {
         int sig;
         int delay_us;
     };
-    const Case cases[] = {{SIGTERM, 0}, {SIGTERM, 0}, {SIGTERM, 200}, {SIGINT, 0}, {SIGHUP, 100},
-                          {SIGKILL, 0}, {SIGKILL, 0}, {SIGKILL, 50}, {SIGKILL, 100}, {SIGKILL, 200},
-                          {SIGKILL, 400}, {SIGKILL, 800}, {SIGKILL, 1600}};
+    std::vector<Case> cases = {{SIGTERM, 0}, {SIGTERM, 0}, {SIGTERM, 200}, {SIGINT, 0}, {SIGHUP, 100}};
+    for (int us = 0; us < 2000; us += 50) cases.push_back({SIGKILL, us});
     int stopped = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE("signal " + std::to_string(c.sig) + " after " + std::to_string(c.delay_us) + " us");
