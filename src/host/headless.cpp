@@ -678,7 +678,6 @@ bool Runner::run_command(const std::vector<std::string>& words, std::string* err
     return false;
 }
 
-
 bool Runner::run_script(std::string_view text, std::string* error) {
     size_t pos = 0;
     int line_no = 0;
